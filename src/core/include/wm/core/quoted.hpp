@@ -1,0 +1,17 @@
+#pragma once
+// The quoted form of a user's text inside messages: between double quotes,
+// with backslash escapes (\" \\ \t \r \n \0, and \u{hex} for control, format,
+// separator, unassigned, private-use and surrogate characters and for
+// grapheme extenders; the plain space is kept).
+
+#include <string>
+#include <string_view>
+
+namespace wm {
+
+std::string quoted(std::string_view text);
+// One character as a character literal: between single quotes, the single
+// quote escaped and the double quote kept.
+std::string quoted_char(char32_t c);
+
+}  // namespace wm
