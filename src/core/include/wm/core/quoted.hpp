@@ -10,6 +10,10 @@
 namespace wm {
 
 std::string quoted(std::string_view text);
+// Exact-match overloads, so that an unqualified call with a std::string or a
+// literal picks this writer and not std::quoted (found by argument lookup).
+inline std::string quoted(const std::string& text) { return quoted(std::string_view(text)); }
+inline std::string quoted(const char* text) { return quoted(std::string_view(text)); }
 // One character as a character literal: between single quotes, the single
 // quote escaped and the double quote kept.
 std::string quoted_char(char32_t c);
