@@ -1,5 +1,6 @@
 #include "wm/api/request.hpp"
 
+#include "ascii.hpp"
 #include "wm/core/json.hpp"
 
 namespace wm::api {
@@ -33,16 +34,6 @@ ApiRequest ApiRequest::with_json_body(const Json& value) && {
 
 namespace {
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 bool is_unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
@@ -68,7 +59,7 @@ void percent_encode(std::string& out, std::string_view text, bool space_as_plus)
 
 std::optional<std::string_view> ApiResponse::header(std::string_view name) const {
     for (const auto& [n, v] : headers) {
-        if (ascii_iequal(n, name)) return std::string_view(v);
+        if (detail::ascii_iequal(n, name)) return std::string_view(v);
     }
     return std::nullopt;
 }

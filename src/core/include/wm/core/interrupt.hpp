@@ -3,12 +3,14 @@
 // long command waits) sleep through an Interrupt so that a Ctrl-C ends them
 // early; tests pass a FakeInterrupt that records the pauses instead.
 //
-// The process implementation catches SIGINT only while a watch is held: until
-// then Ctrl-C keeps its default and ends the process. While caught, the signal
-// handler sets a flag and writes to a self-pipe that every sleep polls.
+// Ctrl-C is caught only while a Watch is held: until then it keeps its
+// default and ends the process. While caught, each Ctrl-C completes every
+// held Watch and wakes every sleeper, and the process goes on. The process
+// implementation sets a counter and writes to a self-pipe in the handler.
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -18,12 +20,42 @@ class Interrupt {
 public:
     virtual ~Interrupt();
 
-    // Whether a Ctrl-C has been caught. Once true it stays true.
-    virtual bool interrupted() const = 0;
+    // Held by a command that wants to stop on Ctrl-C instead of being ended by
+    // it. fired() tells whether a Ctrl-C arrived since the watch was taken.
+    class Watch {
+    public:
+        Watch(Watch&& other) noexcept;
+        Watch& operator=(Watch&&) = delete;
+        Watch(const Watch&) = delete;
+        ~Watch();
+        bool fired() const;
+
+    private:
+        friend class Interrupt;
+        Watch(Interrupt* owner, std::uint64_t count);
+        Interrupt* owner_;
+        std::uint64_t count_;
+    };
+
+    // Starts catching Ctrl-C until the last Watch goes. Throws wm::Error when
+    // the handler cannot be installed.
+    Watch watch();
+
+    // Whether any Ctrl-C has been caught so far.
+    bool interrupted() const { return caught_count() > 0; }
 
     // Waits `duration`. Returns true after the full wait, false as soon as a
-    // Ctrl-C is caught (at once when one was caught before).
+    // Ctrl-C is caught during it.
     virtual bool sleep_for(std::chrono::nanoseconds duration) = 0;
+
+protected:
+    // The number of Ctrl-Cs caught so far.
+    virtual std::uint64_t caught_count() const = 0;
+    virtual void arm() = 0;     // first watch taken
+    virtual void disarm() = 0;  // last watch gone
+
+private:
+    std::size_t watchers_ = 0;  // guarded by the implementation's callers (one thread)
 };
 
 class SignalInterrupt final : public Interrupt {
@@ -31,57 +63,45 @@ public:
     // The one instance of the process (signal dispositions are process-wide).
     static SignalInterrupt& instance();
 
-    // While at least one Watch lives, SIGINT is caught: it sets the flag and
-    // wakes the sleepers instead of ending the process. The last Watch to go
-    // puts the previous disposition back.
-    class Watch {
-    public:
-        Watch(Watch&& other) noexcept;
-        Watch& operator=(Watch&&) = delete;
-        Watch(const Watch&) = delete;
-        ~Watch();
-        // A Ctrl-C arrived while this watch was held.
-        bool fired() const;
-
-    private:
-        friend class SignalInterrupt;
-        explicit Watch(SignalInterrupt* owner, unsigned long generation);
-        SignalInterrupt* owner_;
-        unsigned long generation_;
-    };
-
-    // Starts catching Ctrl-C. Throws wm::Error when the handler cannot be set.
-    Watch watch();
-
-    bool interrupted() const override;
     bool sleep_for(std::chrono::nanoseconds duration) override;
 
-    // Becomes readable once a Ctrl-C has been caught; for callers that poll
-    // other descriptors at the same time.
+    // Becomes readable at each caught Ctrl-C; for callers that poll other
+    // descriptors at the same time (drain it with read()).
     int wait_fd() const;
+
+protected:
+    std::uint64_t caught_count() const override;
+    void arm() override;
+    void disarm() override;
 
 private:
     SignalInterrupt();
-    void release();
 };
 
 // SignalInterrupt::instance() as an Interrupt: the default of every wait.
 Interrupt& process_interrupt();
 
-// For tests: never sleeps; records every requested pause. Interrupts itself
-// at the given pause (0 = the first) when `interrupt_at` is set, or whenever
-// trigger() was called.
+// For tests: never sleeps; records every requested pause. A Ctrl-C "arrives"
+// during the pause with index `interrupt_at` (0 = the first), or during the
+// next pause after trigger().
 class FakeInterrupt final : public Interrupt {
 public:
     std::vector<std::chrono::nanoseconds> sleeps;
     std::optional<std::size_t> interrupt_at;
 
-    void trigger() { triggered_ = true; }
-    bool interrupted() const override { return triggered_; }
+    void trigger() { pending_ = true; }
+    bool armed() const { return armed_; }
     bool sleep_for(std::chrono::nanoseconds duration) override;
 
+protected:
+    std::uint64_t caught_count() const override { return caught_; }
+    void arm() override { armed_ = true; }
+    void disarm() override { armed_ = false; }
+
 private:
-    bool triggered_ = false;
+    bool pending_ = false;
+    bool armed_ = false;
+    std::uint64_t caught_ = 0;
 };
 
 }  // namespace wm

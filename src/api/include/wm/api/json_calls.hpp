@@ -1,0 +1,42 @@
+#pragma once
+// The calls that command handlers make: one per method, each sending through
+// send_with_retry and returning the answer as a JSON value. An answer whose
+// status is not 2xx throws a wm::Error carrying an ApiError (api_error.hpp).
+// Failures without an answer pass through unchanged.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "wm/api/request.hpp"
+#include "wm/core/interrupt.hpp"
+#include "wm/core/json_fwd.hpp"
+
+namespace wm::api {
+
+// send_with_retry, then a non-2xx answer becomes the ApiError.
+ApiResponse send_checked(ApiClient& client, ApiRequest request, Interrupt& interrupt = process_interrupt());
+// send_checked, then the body as JSON: empty is null, a JSON text its value,
+// anything else a string of the body.
+Json send_json(ApiClient& client, ApiRequest request, Interrupt& interrupt = process_interrupt());
+
+Json api_get_json(ApiClient& client, std::string_view path, Interrupt& interrupt = process_interrupt());
+// Like api_get_json, but a 404 answer gives nothing.
+std::optional<Json> api_get_json_optional(ApiClient& client, std::string_view path,
+                                          Interrupt& interrupt = process_interrupt());
+// The body bytes of a successful GET.
+std::string api_get_bytes(ApiClient& client, std::string_view path, Interrupt& interrupt = process_interrupt());
+Json api_post_json(ApiClient& client, std::string_view path, const Json& value,
+                   Interrupt& interrupt = process_interrupt());
+Json api_put_json(ApiClient& client, std::string_view path, const Json& value,
+                  Interrupt& interrupt = process_interrupt());
+Json api_patch_json(ApiClient& client, std::string_view path, const Json& value,
+                    Interrupt& interrupt = process_interrupt());
+Json api_delete(ApiClient& client, std::string_view path, Interrupt& interrupt = process_interrupt());
+
+// Every page of a listing: GETs "{path}?limit=1000" (or "&limit=1000") and
+// follows "next_cursor" until it is not a string. The result is the last page
+// (an object) with "items" holding the items of all pages and "next_cursor" null.
+Json api_list_all(ApiClient& client, std::string_view path, Interrupt& interrupt = process_interrupt());
+
+}  // namespace wm::api

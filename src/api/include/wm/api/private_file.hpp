@@ -1,0 +1,16 @@
+#pragma once
+// Files that hold credentials (the configuration file, agent enrollment
+// files) are written whole into "{path}.tmp", created exclusively with the
+// given mode and without following links, flushed to disk and renamed onto
+// the path, so a reader never sees a partly written file.
+
+#include <filesystem>
+#include <string_view>
+
+namespace wm::api {
+
+// Creates missing parent directories. Errors are the system's error alone;
+// the file at `path` then stays as it was.
+void write_private_file(const std::filesystem::path& path, std::string_view bytes, unsigned mode = 0600);
+
+}  // namespace wm::api

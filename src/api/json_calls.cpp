@@ -1,0 +1,86 @@
+#include "wm/api/json_calls.hpp"
+
+#include "wm/api/api_error.hpp"
+#include "wm/api/retry.hpp"
+#include "wm/core/json.hpp"
+
+namespace wm::api {
+
+ApiResponse send_checked(ApiClient& client, ApiRequest request, Interrupt& interrupt) {
+    ApiResponse response = send_with_retry(client, std::move(request), interrupt);
+    if (response.is_success()) return response;
+    throw ApiError::from_response(response).to_error();
+}
+
+Json send_json(ApiClient& client, ApiRequest request, Interrupt& interrupt) {
+    ApiResponse response = send_checked(client, std::move(request), interrupt);
+    return body_to_json(response.body, Json());
+}
+
+Json api_get_json(ApiClient& client, std::string_view path, Interrupt& interrupt) {
+    return send_json(client, ApiRequest(ApiMethod::GET, std::string(path)), interrupt);
+}
+
+std::optional<Json> api_get_json_optional(ApiClient& client, std::string_view path, Interrupt& interrupt) {
+    try {
+        return api_get_json(client, path, interrupt);
+    } catch (const Error& error) {
+        // Only the refusal of this very request counts, not a wrapped one.
+        if (auto* api = dynamic_cast<const ApiError*>(error.payload()); api != nullptr && api->status() == 404) {
+            return std::nullopt;
+        }
+        throw;
+    }
+}
+
+std::string api_get_bytes(ApiClient& client, std::string_view path, Interrupt& interrupt) {
+    return send_checked(client, ApiRequest(ApiMethod::GET, std::string(path)), interrupt).body;
+}
+
+namespace {
+
+Json send_with_body(ApiClient& client, ApiMethod method, std::string_view path, const Json& value,
+                    Interrupt& interrupt) {
+    return send_json(client, ApiRequest(method, std::string(path)).with_json_body(value), interrupt);
+}
+
+}  // namespace
+
+Json api_post_json(ApiClient& client, std::string_view path, const Json& value, Interrupt& interrupt) {
+    return send_with_body(client, ApiMethod::POST, path, value, interrupt);
+}
+
+Json api_put_json(ApiClient& client, std::string_view path, const Json& value, Interrupt& interrupt) {
+    return send_with_body(client, ApiMethod::PUT, path, value, interrupt);
+}
+
+Json api_patch_json(ApiClient& client, std::string_view path, const Json& value, Interrupt& interrupt) {
+    return send_with_body(client, ApiMethod::PATCH, path, value, interrupt);
+}
+
+Json api_delete(ApiClient& client, std::string_view path, Interrupt& interrupt) {
+    return send_json(client, ApiRequest(ApiMethod::DELETE, std::string(path)), interrupt);
+}
+
+Json api_list_all(ApiClient& client, std::string_view path, Interrupt& interrupt) {
+    const std::string base(path);
+    const char separator = base.find('?') != std::string::npos ? '&' : '?';
+    std::string next = base + separator + "limit=1000";
+    Json items = Json::array();
+    Json page;
+    for (;;) {
+        page = api_get_json(client, next, interrupt);
+        if (const Json* list = json::array_member(page, "items")) {
+            for (const Json& item : *list) items.push_back(item);
+        }
+        auto cursor = json::string_member(page, "next_cursor");
+        if (!cursor) break;
+        next = base + separator + "limit=1000&cursor=" + encode_path_segment(*cursor);
+    }
+    Json result = page.is_object() ? std::move(page) : Json::object();
+    result["items"] = std::move(items);
+    result["next_cursor"] = nullptr;
+    return result;
+}
+
+}  // namespace wm::api
