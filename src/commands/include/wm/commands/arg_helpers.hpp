@@ -1,0 +1,38 @@
+#pragma once
+// Inputs that many command families share: a label selector in its short text
+// form, repeated KEY=VALUE arguments, and files named on the command line that
+// hold text or JSON. Mistaken arguments are usage errors (exit code 2); file
+// errors are plain errors (exit code 1). All throw wm::Error.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wm/core/json_fwd.hpp"
+#include "wm/core/result.hpp"
+#include "wm/core/selector.hpp"
+
+namespace wm::commands {
+
+// "invalid selector: {message}" on failure.
+LabelSelector parse_selector_option(std::string_view text);
+
+// Key before the first "=", value after it (neither trimmed); a later key
+// wins. "expected KEY=VALUE, got {argument}" without "=" or with an empty key.
+std::map<std::string, std::string> parse_key_value_args(const std::vector<std::string>& arguments);
+
+// The whole file as UTF-8 text; "{path}: {I/O error}" on failure.
+std::string read_text_file(const std::filesystem::path& path);
+
+// One JSON value (white space around it allowed); "{path}: {reader message at
+// line L column C}" on failure. The file's content is never quoted in the
+// error, since such files may hold credentials.
+Json read_json_file(const std::filesystem::path& path);
+
+// The elements as table rows when every one is an object; else the failure
+// "a JSON table is an array of objects".
+Result<std::vector<Json>> json_table_rows(std::vector<Json> elements);
+
+}  // namespace wm::commands

@@ -1,0 +1,248 @@
+#include "wm/output/table.hpp"
+
+#include <algorithm>
+
+#include "wm/core/json.hpp"
+#include "wm/core/unicode.hpp"
+#include "wm/core/utf8.hpp"
+
+namespace wm::output {
+
+namespace {
+
+std::string join(const std::vector<std::string>& items, std::string_view sep) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) out += sep;
+        out += items[i];
+    }
+    return out;
+}
+
+const Json* lookup(const Json& item, std::string_view field) {
+    if (!field.empty() && field[0] == '/') {
+        try {
+            Json::json_pointer pointer{std::string(field)};
+            if (!item.contains(pointer)) return nullptr;
+            return &item.at(pointer);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    }
+    return json::member(item, field);
+}
+
+std::optional<std::int64_t> as_i64(const Json* value) {
+    if (value == nullptr) return std::nullopt;
+    if (value->is_number_integer() && !value->is_number_unsigned()) return value->get<std::int64_t>();
+    if (value->is_number_unsigned()) {
+        auto u = value->get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(INT64_MAX)) return static_cast<std::int64_t>(u);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string json_value_text(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null: return "-";
+        case Json::value_t::boolean: return value.get<bool>() ? "yes" : "no";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+        case Json::value_t::number_float: return json::to_compact(value);
+        case Json::value_t::string: {
+            const auto& s = value.get_ref<const std::string&>();
+            return s.empty() ? "-" : s;
+        }
+        case Json::value_t::array: {
+            if (value.empty()) return "-";
+            std::vector<std::string> parts;
+            for (const Json& e : value) parts.push_back(json_value_text(e));
+            return join(parts, ",");
+        }
+        case Json::value_t::object: {
+            if (value.empty()) return "-";
+            if (auto name = json::string_member(value, "display_name")) return std::string(*name);
+            return join(collect_key_value_cells(value), ",");
+        }
+        default: return "-";
+    }
+}
+
+std::vector<std::string> collect_key_value_cells(const Json& object) {
+    std::vector<std::string> out;
+    if (!object.is_object()) return out;
+    for (auto it = object.begin(); it != object.end(); ++it) out.push_back(it.key() + "=" + json_value_text(it.value()));
+    return out;
+}
+
+std::string json_field_text(const Json& item, std::string_view field) {
+    const Json* v = lookup(item, field);
+    return v == nullptr ? "-" : json_value_text(*v);
+}
+
+std::string json_timestamp_text(const Json& item, std::string_view field) {
+    std::string text = json_field_text(item, field);
+    if (text.size() >= 20 && text[10] == 'T' && (static_cast<unsigned char>(text[19]) & 0xC0) != 0x80) {
+        return text.substr(0, 19) + "Z";
+    }
+    return text;
+}
+
+TableRow build_table_row(const Json& item, const std::vector<TableColumn>& columns) {
+    TableRow row;
+    row.reserve(columns.size());
+    for (const TableColumn& c : columns) {
+        bool time = c.field.size() >= 3 && c.field.substr(c.field.size() - 3) == "_at";
+        row.push_back(time ? json_timestamp_text(item, c.field) : json_field_text(item, c.field));
+    }
+    return row;
+}
+
+std::string format_json_table(const Json& list, const std::vector<TableColumn>& columns) {
+    std::vector<TableRow> rows;
+    if (list.is_array()) {
+        for (const Json& item : list) rows.push_back(build_table_row(item, columns));
+    }
+    std::vector<std::string> headers;
+    for (const TableColumn& c : columns) headers.emplace_back(c.header);
+    return format_table(headers, rows);
+}
+
+void write_table_line(const std::vector<std::size_t>& widths, const std::vector<std::string>& cells, std::string& out) {
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        line += cells[i];
+        if (i + 1 < cells.size() && i < widths.size()) {
+            std::size_t w = utf8::count_scalars(cells[i]);
+            line.append(widths[i] - std::min(widths[i], w) + 2, ' ');
+        } else if (i + 1 < cells.size()) {
+            line += "  ";
+        }
+    }
+    out += unicode::trim_end(line);
+    out += '\n';
+}
+
+std::string format_table(const std::vector<std::string>& headers, const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::size_t> widths;
+    widths.reserve(headers.size());
+    for (const std::string& h : headers) widths.push_back(utf8::count_scalars(h));
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i) {
+            widths[i] = std::max(widths[i], utf8::count_scalars(row[i]));
+        }
+    }
+    std::string out;
+    write_table_line(widths, headers, out);
+    for (const auto& row : rows) write_table_line(widths, row, out);
+    return out;
+}
+
+std::string format_field_lines(const std::vector<DetailField>& fields) {
+    std::size_t width = 0;
+    for (const DetailField& f : fields) width = std::max(width, utf8::count_scalars(f.label));
+    return render_detail_lines(fields, width);
+}
+
+std::string render_detail_lines(const std::vector<DetailField>& fields, std::size_t width) {
+    std::string out;
+    for (const DetailField& f : fields) {
+        out += f.label;
+        out += ':';
+        std::size_t w = utf8::count_scalars(f.label);
+        out.append(width > w ? width - w : 0, ' ');
+        out += ' ';
+        out += f.value;
+        out += '\n';
+    }
+    return out;
+}
+
+namespace {
+
+std::string revision_cell(const Json& agent, std::string_view key) {
+    const Json* ref = json::object_member(agent, key);
+    if (ref == nullptr) return "-";
+    auto rev = as_i64(json::member(*ref, "revision"));
+    return rev ? "r" + std::to_string(*rev) : "-";
+}
+
+}  // namespace
+
+std::string format_agent_table(const Json& list) {
+    std::vector<std::vector<std::string>> rows;
+    if (list.is_array()) {
+        for (const Json& agent : list) {
+            std::string sync = json_field_text(agent, "sync");
+            if (auto reason = json::string_member(agent, "sync_reason")) sync += " (" + std::string(*reason) + ")";
+            std::vector<std::string> flags;
+            if (json::bool_member(agent, "pending_approval") == true) flags.push_back("pending-approval");
+            if (json::bool_member(agent, "quarantined") == true) flags.push_back("quarantined");
+            rows.push_back({json_field_text(agent, "host_name"), json_field_text(agent, "kind"),
+                            json_field_text(agent, "version"), json_field_text(agent, "health"), sync,
+                            revision_cell(agent, "desired"), revision_cell(agent, "applied"),
+                            flags.empty() ? "-" : join(flags, ",")});
+        }
+    }
+    return format_table({"HOST", "KIND", "VERSION", "HEALTH", "SYNC", "DESIRED", "APPLIED", "FLAGS"}, rows);
+}
+
+std::vector<std::string> collect_attr_keys(const Json& list) {
+    std::vector<std::string> keys;
+    if (!list.is_array()) return keys;
+    for (const Json& item : list) {
+        if (const Json* attrs = json::object_member(item, "attrs")) {
+            for (auto it = attrs->begin(); it != attrs->end(); ++it) keys.push_back(it.key());
+        }
+    }
+    return keys;
+}
+
+std::string revision_hash_text(const Json& reference) {
+    if (!reference.is_object()) return "-";
+    std::string hash = "-";
+    if (auto h = json::string_member(reference, "hash")) {
+        std::size_t end = 0, count = 0;
+        while (end < h->size() && count < 12) {
+            end += utf8::decode(*h, end).length;
+            ++count;
+        }
+        hash = std::string(h->substr(0, end));
+    }
+    if (auto rev = as_i64(json::member(reference, "revision"))) return "r" + std::to_string(*rev) + " " + hash;
+    return hash;
+}
+
+std::string agent_api_path(const Json& agent) {
+    std::string path = "/api/v1/agents/";
+    if (auto id = json::string_member(agent, "id")) path += *id;
+    return path;
+}
+
+std::optional<std::string> env_file_value(std::string_view text, std::string_view name) {
+    std::string prefix = std::string(name) + "=";
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find('\n', pos);
+        std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.substr(0, prefix.size()) == prefix) {
+            std::string_view value = unicode::trim(line.substr(prefix.size()));
+            if (value.empty()) return std::nullopt;
+            return std::string(value);
+        }
+        if (end == std::string_view::npos) break;
+        pos = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::string object_ref_text(std::string_view reference) {
+    std::size_t slash = reference.find('/');
+    if (slash == std::string_view::npos) return unicode::to_lower(reference) + ":";
+    return unicode::to_lower(reference.substr(0, slash)) + ":" + std::string(reference.substr(slash + 1));
+}
+
+}  // namespace wm::output

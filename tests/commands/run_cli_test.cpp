@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "wm/commands/top_level.hpp"
+#include "wm/core/error.hpp"
+#include "wm/core/json.hpp"
+
+namespace wm::commands {
+namespace {
+
+// A writer over a text the test keeps, so output can be read after the
+// streams were moved away and dropped.
+class SharedWriter final : public output::Writer {
+public:
+    SharedWriter(std::string& text, bool fail) : text_(text), fail_(fail) {}
+    void write_all(std::string_view bytes) override {
+        if (fail_) throw Error("Broken pipe (os error 32)");
+        text_.append(bytes);
+    }
+
+private:
+    std::string& text_;
+    bool fail_;
+};
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+Outcome run(std::vector<std::string> args, bool closed_stdout = false) {
+    Outcome r;
+    ProcessIo io;
+    io.cwd = ".";
+    io.stdin_reader = std::make_unique<output::StringReader>("");
+    io.stdout_writer = std::make_unique<SharedWriter>(r.out, closed_stdout);
+    io.stderr_writer = std::make_unique<SharedWriter>(r.err, false);
+    api::EnvSettings env = api::EnvSettings::load([](const char*) { return std::optional<std::string>(); });
+    r.code = run_cli_with(args, std::move(io), env);
+    return r;
+}
+
+TEST(RunCli, StreamsAndExitCodes) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        bool out, err;
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, true, false},   {{"-V"}, 0, true, false},         {{"--help"}, 0, true, false},
+        {{"help", "host"}, 0, true, false}, {{}, 2, false, true},           {{"host"}, 2, false, true},
+        {{"nope"}, 2, false, true},         {{"-o", "xml", "status"}, 2, false, true},
+        {{"status"}, 1, false, true},       {{"commands"}, 0, true, false}, {{"context", "list"}, 1, false, true},
+        {{"login", "https://x"}, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run(c.args);
+        std::string name = c.args.empty() ? "(none)" : c.args.front();
+        EXPECT_EQ(r.code, c.code) << name;
+        EXPECT_EQ(!r.out.empty(), c.out) << name;
+        EXPECT_EQ(!r.err.empty(), c.err) << name;
+    }
+    EXPECT_EQ(run({"--version"}).out, "wendlectl 1.1.0 (7c1e05d9b3fa)\n");
+    EXPECT_EQ(run({"status"}).err, "error: status is not available in this build\n");
+    EXPECT_EQ(run({"-o", "json", "agent", "diagnostics", "list"}).err,
+              "error: agent diagnostics list is not available in this build\n");
+    EXPECT_EQ(run({"context", "use", "x"}).err, "error: context use is not available in this build\n");
+}
+
+TEST(RunCli, CommandsTableAndJson) {
+    Outcome table = run({"commands"});
+    EXPECT_EQ(table.out.rfind("COMMAND                     EFFECT        PURPOSE\n"
+                              "login                       remote-read   Store a context (server and API token) and make it current\n"
+                              "context list                local-read    List contexts\n",
+                              0),
+              0u);
+    EXPECT_EQ(std::count(table.out.begin(), table.out.end(), '\n'), 184);
+    EXPECT_EQ(table.out.find(" \n"), std::string::npos);
+    // The global --output does not choose the form.
+    EXPECT_EQ(run({"--output", "json", "commands"}).out, table.out);
+    Outcome assistant = run({"commands", "--assistant"});
+    EXPECT_EQ(std::count(assistant.out.begin(), assistant.out.end(), '\n'), 109);
+    EXPECT_EQ(assistant.out.find("\nlogin "), std::string::npos);
+
+    Outcome doc = run({"commands", "--json", "--assistant"});
+    EXPECT_EQ(doc.code, 0);
+    EXPECT_TRUE(doc.err.empty());
+    ASSERT_FALSE(doc.out.empty());
+    EXPECT_EQ(doc.out.back(), '\n');
+    Json parsed = json::parse(doc.out).value();
+    EXPECT_EQ(parsed["program"], "wm");
+    EXPECT_EQ(parsed["commands"].size(), 108u);
+    EXPECT_EQ(json::to_pretty(parsed) + "\n", doc.out);
+}
+
+TEST(RunCli, ClosedStandardOutput) {
+    // Help still ends with 0; a command whose output cannot be written fails with 1.
+    EXPECT_EQ(run({"--help"}, true).code, 0);
+    Outcome r = run({"commands"}, true);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "error: Broken pipe (os error 32)\n");
+}
+
+}  // namespace
+}  // namespace wm::commands

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "wm/core/json.hpp"
+#include "wm/output/status_rows.hpp"
+
+namespace wm::output {
+namespace {
+
+Json parse(std::string_view text) { return json::parse(text).value(); }
+
+using Row = std::vector<std::string>;
+
+TEST(StatusRows, SuiteRunRow) {
+    EXPECT_EQ(suite_run_row(parse(R"({"id":"sr-1","suite":"smoke","result":"passed","state":"finished",
+                                     "environment":"staging","source":{"kind":"head","revision":12},"ref":"main",
+                                     "counts":{"cases":4,"flaky":0},"requested_by":{"display_name":"Zoë"},
+                                     "created_at":"2024-05-01T12:34:56.123456Z"})")),
+              (Row{"sr-1", "smoke", "passed", "staging", "head", "r12", "main", "4", "0", "Zoë",
+                   "2024-05-01T12:34:56Z"}));
+    EXPECT_EQ(suite_run_row(parse(R"({"state":"running","trigger":"schedule"})")),
+              (Row{"-", "-", "running", "-", "-", "r-", "-", "-", "-", "schedule", "-"}));
+    EXPECT_EQ(suite_run_row(parse(R"({"result":null,"state":3,"trigger":"manual","requested_by":"x"})"))[2], "-");
+    EXPECT_EQ(suite_run_requester_text(parse(R"({"trigger":"manual"})")), "-");
+}
+
+TEST(StatusRows, HistoryLatencyCells) {
+    struct Case {
+        const char* value;
+        const char* cell;
+    };
+    const Case cases[] = {{"1500", "1.5s"}, {"999", "1.0s"},  {"42", "0.0s"},   {"61234", "61.2s"}, {"12.5", "-"},
+                          {"\"9\"", "-"},   {"-250", "-0.2s"}, {"250", "0.2s"}, {"350", "0.3s"},    {"null", "-"}};
+    for (const Case& c : cases) {
+        Json day = parse(std::string(R"({"day":"2024-05-01","passed":3,"p50_ms":)") + c.value + "}");
+        Row row = test_history_day_row(day);
+        EXPECT_EQ(row[4], c.cell) << c.value;
+        EXPECT_EQ(row[5], "-");
+    }
+    EXPECT_EQ(test_history_day_row(parse("{}")), (Row{"-", "-", "-", "-", "-", "-"}));
+}
+
+TEST(StatusRows, RolloutStagesAndGuardrails) {
+    EXPECT_EQ(rollout_stage_row(parse(R"({"idx":0,"name":"canary","state":"baking","agents_applied":2,
+        "agents_total":7,"bake_time":"10m","guardrails":[
+        {"name":"error_rate","value":0.031,"threshold":0.05,"ok":true},
+        {"name":"p95","value":0.5,"threshold":1,"ok":false}]})")),
+              (Row{"0", "canary", "baking", "2/7", "10m", "error_rate 0.03/0.05 ok; p95 0.50/1 BREACHED"}));
+    EXPECT_EQ(rollout_stage_row(parse(R"({"agents_total":7,"guardrails":[]})")), (Row{"-", "-", "-", "0/7", "-", "-"}));
+    EXPECT_EQ(rollout_stage_row(parse(R"({"agents_applied":2.0,"agents_total":9223372036854775808})"))[3], "0/0");
+
+    struct Case {
+        const char* guardrail;
+        const char* text;
+    };
+    const Case cases[] = {
+        {R"({"name":"x","value":"0.1","threshold":1,"ok":true})", "x -/1 ok"},
+        {R"({"name":"x","value":3,"threshold":1})", "x 3.00/1 ?"},
+        {R"({"value":0.125,"ok":"yes"})", " 0.12/- ?"},  // tie on an exact binary value rounds to even
+        {R"({"value":0.375,"ok":false})", " 0.38/- BREACHED"},
+        {R"({"value":2.675})", " 2.67/- ?"},  // 2.675 is stored just below the tie
+        {"null", " -/- ?"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(guardrail_text(parse(c.guardrail)), c.text) << c.guardrail;
+
+    EXPECT_EQ(change_set_ref_text(parse("3")), "CS-3");
+    EXPECT_EQ(change_set_ref_text(parse(R"("a")")), "CS-\"a\"");
+}
+
+TEST(StatusRows, RunnerCells) {
+    Json runner = parse(R"({"host_name":"r1","version":"1.2","labels":{"pool":"eu","n":1},
+        "last_seen_at":"2024-05-01T12:34:56.9Z",
+        "runner":{"online":false,"test_api":"3","too_old":"needs 4",
+                  "browser":{"available":true},"load":{"cases":{"busy":1,"total":4}},
+                  "desktop":{"enabled":true,"available":true,"holder":{"kind":"session","name":"ana"}}},
+        "drain":{"state":"draining","holds":2}})");
+    EXPECT_EQ(runner_online_text(runner), "no, seen 2024-05-01T12:34:56Z");
+    EXPECT_EQ(runner_test_api_text(runner), "3 (too old)");
+    EXPECT_EQ(runner_cases_text(runner), "1/4");
+    EXPECT_EQ(runner_desktop_text(runner), "available (exploration session of ana)");
+    EXPECT_EQ(runner_trust_text(runner), "trusted");
+    EXPECT_EQ(runner_drain_text(runner), "draining (2 held)");
+
+    auto [group, row] = runner_list_row(runner, "pool");
+    EXPECT_EQ(group, "eu");
+    EXPECT_EQ(row, (Row{"eu", "r1", "no, seen 2024-05-01T12:34:56Z", "1.2", "3 (too old)", "1/4",
+                        "available (exploration session of ana)", "trusted", "draining (2 held)"}));
+    EXPECT_EQ(runner_list_row(runner, "n").first, "-");
+    EXPECT_EQ(runner_list_row(runner, "zone").first, "-");
+    auto [no_group, short_row] = runner_list_row(runner, std::nullopt);
+    EXPECT_EQ(no_group, "");
+    EXPECT_EQ(short_row.size(), 8u);
+
+    Json bare = parse("{}");
+    EXPECT_EQ(runner_list_row(bare, std::nullopt).second,
+              (Row{"-", "never seen", "-", "-", "-", "-", "-", "-"}));
+
+    Json other = parse(R"({"runner":{"online":true,"browser":{"available":false},
+        "desktop":{"enabled":true,"state":"busy","holder":{"kind":"robot","name":4}},"admin_desktop":true},
+        "drain":{"state":"","holds":"x"}})");
+    EXPECT_EQ(runner_online_text(other), "yes");
+    EXPECT_EQ(runner_cases_text(other), "not available");
+    EXPECT_EQ(runner_desktop_text(other), "busy (robot )");
+    EXPECT_EQ(runner_trust_text(other), "administrator");
+    EXPECT_EQ(runner_drain_text(other), "");
+    Json negative_load = parse(R"({"runner":{"browser":{"available":true},"load":{"cases":{"busy":-1,"total":2}}}})");
+    EXPECT_EQ(runner_cases_text(negative_load), "-");
+    EXPECT_EQ(runner_desktop_text(parse(R"({"runner":{"desktop":{"enabled":"true"}}})")), "-");
+    EXPECT_EQ(runner_desktop_text(parse(R"({"runner":{"desktop":{"enabled":true,"holder":{"kind":"trial"}}}})")),
+              "unavailable (trial run of )");
+}
+
+TEST(StatusRows, TargetsImpactAndMib) {
+    std::vector<std::string> keys{"rack", "room", "zone"};
+    EXPECT_EQ(target_entry_row(parse(R"({"key":"k1","address":"10.0.0.1:9100","attrs":{"rack":12,"room":""}})"), keys),
+              (Row{"k1", "10.0.0.1:9100", "-", "-", "", "-"}));
+    EXPECT_EQ(target_attr_cells(parse(R"({"attrs":[1]})"), keys), (Row{"-", "-", "-"}));
+
+    std::vector<std::string> by{"owner", "version"};
+    EXPECT_EQ(impact_group_row(parse(R"({"key":{"owner":"ops"},"count":3,"agents":9})"), by), (Row{"ops", "-", "3"}));
+    EXPECT_EQ(impact_group_row(parse(R"({"key":{"version":1.5},"agents":["a","b"]})"), by), (Row{"-", "1.5", "a,b"}));
+    EXPECT_EQ(impact_group_row(parse("{}"), by), (Row{"-", "-", "-"}));
+
+    EXPECT_EQ(mib_object_row(parse(R"({"name":"ifDescr","oid":"1.3.6.1.2.1.2.2.1.2","kind":"column",
+                                      "syntax":"DisplayString","access":"read-only","units":null})")),
+              (Row{"ifDescr", "1.3.6.1.2.1.2.2.1.2", "column", "DisplayString", "read-only", ""}));
+}
+
+TEST(StatusRows, EnvironmentRunners) {
+    struct Case {
+        const char* browser;
+        const char* text;
+    };
+    const Case cases[] = {
+        {R"({"product":"chromium","version":"124","available":false})", "chromium 124 (not available)"},
+        {R"({"product":"chromium","version":"124","available":true})", "chromium 124"},
+        {R"({"available":true})", "available"},
+        {R"({"version":124,"available":"true"})", "-"},
+        {"null", "-"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(format_product_availability(parse(c.browser)), c.text) << c.browser;
+
+    Json runners = parse(R"([{"host":"h1","browser":{"available":true},"labels":{"a":"b"}},null,{"host":"h2"},5])");
+    Json before = runners;
+    std::vector<Json> values = environment_runner_values(runners);
+    EXPECT_EQ(runners, before);
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[0], parse(R"({"host":"h1","browser":"available","labels":{"a":"b"}})"));
+    EXPECT_EQ(values[1], parse(R"({"browser":"-"})"));
+    EXPECT_EQ(values[2], parse(R"({"host":"h2","browser":"-"})"));
+    EXPECT_EQ(values[3], parse("5"));
+    EXPECT_TRUE(environment_runner_values(parse("{}")).empty());
+}
+
+TEST(StatusRows, SmallLists) {
+    EXPECT_EQ(label_change_lines(parse(R"({"zone":{"after":"eu"},"team":{"before":"a","after":"b"},"x":3})")),
+              (Row{"team: a \u2192 b", "x: \u2013 \u2192 \u2013", "zone: \u2013 \u2192 eu"}));
+    EXPECT_TRUE(label_change_lines(parse("{}")).empty());
+
+    EXPECT_EQ(label_pair_texts(parse(R"({"pool":"eu","slots":4})")), (Row{"pool=eu", "slots="}));
+    EXPECT_EQ(runner_state_pairs(parse(R"([{"runner":{"name":"r1"},"state":"busy"},{"state":null},7])")),
+              (Row{"r1=busy", "-=-", "-=-"}));
+    EXPECT_EQ(param_texts(parse(R"({"pw":{"secretRef":"db"},"n":5,"o":{"secretRef":1},"z":null})")),
+              (Row{"n=5", "o=secretRef=1", "pw=secret:db", "z=-"}));
+    EXPECT_EQ(format_excluded_tests(parse(R"([{"test":"login","reason":"quarantined"},{}])")),
+              "excluded: login (quarantined)\nexcluded: - (-)\n");
+    EXPECT_EQ(format_excluded_tests(parse("[]")), "");
+    EXPECT_EQ(target_set_names(parse(R"(["a",1,"b"])")), (Row{"a", "b"}));
+    EXPECT_TRUE(target_set_names(parse(R"("a")")).empty());
+}
+
+}  // namespace
+}  // namespace wm::output
