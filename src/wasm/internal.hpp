@@ -1,0 +1,274 @@
+#pragma once
+// Internal structures shared by the decoder, the compiler, the interpreter and
+// the runtime: the decoded module, the compiled code format and the runtime
+// instances.
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "wm/wasm/runtime.hpp"
+
+namespace wm::wasm {
+
+// ------------------------------------------------------------ decoded module
+
+struct Limits {
+    uint32_t min = 0;
+    uint32_t max = 0;
+    bool has_max = false;
+};
+struct TableType {
+    ValType elem = ValType::FuncRef;
+    Limits limits;
+};
+struct GlobalType {
+    ValType type = ValType::I32;
+    bool mut = false;
+};
+
+// A constant expression of WebAssembly 2.0: one instruction.
+struct ConstExpr {
+    enum class Kind : uint8_t { Value, GlobalGet, RefFunc } kind = Kind::Value;
+    ValType type = ValType::I32;
+    uint64_t lo = 0, hi = 0;  // Value (refs: null only)
+    uint32_t index = 0;       // GlobalGet, RefFunc
+};
+
+struct Import {
+    std::string module, name;
+    ExternKind kind = ExternKind::Func;
+    uint32_t type_index = 0;  // Func
+    TableType table;
+    Limits memory;
+    GlobalType global;
+};
+
+struct Export {
+    std::string name;
+    ExternKind kind = ExternKind::Func;
+    uint32_t index = 0;
+};
+
+struct ElemSegment {
+    enum class Mode : uint8_t { Active, Passive, Declarative } mode = Mode::Active;
+    ValType type = ValType::FuncRef;
+    uint32_t table = 0;
+    ConstExpr offset;
+    std::vector<ConstExpr> items;
+};
+
+struct DataSegment {
+    bool active = true;
+    uint32_t memory = 0;
+    ConstExpr offset;
+    std::vector<uint8_t> bytes;
+};
+
+// A compiled function body: 32-bit cells of internal opcodes and immediates.
+struct CompiledFunc {
+    std::vector<uint32_t> code;
+    uint32_t param_slots = 0;
+    uint32_t local_slots = 0;   // declared locals, not parameters
+    uint32_t result_slots = 0;
+    uint32_t max_slots = 0;     // params + locals + deepest operand stack
+};
+
+struct ModuleData {
+    std::vector<FuncType> types;
+    std::vector<uint32_t> type_ids;   // canonical id of each type (structural)
+    std::vector<Import> imports;
+    std::vector<uint32_t> func_types; // type index of every function, imports first
+    uint32_t imported_funcs = 0, imported_tables = 0, imported_memories = 0, imported_globals = 0;
+    std::vector<TableType> tables;    // imports first
+    std::vector<Limits> memories;
+    std::vector<GlobalType> globals;
+    std::vector<ConstExpr> global_inits;  // defined globals only
+    std::vector<Export> exports;
+    int64_t start = -1;
+    std::vector<ElemSegment> elems;
+    std::vector<DataSegment> datas;
+    std::vector<CompiledFunc> funcs;  // defined functions only
+};
+
+// Canonical id of a function type, equal for structurally equal types.
+uint32_t canonical_type_id(const FuncType& type);
+
+// Decodes, validates and compiles. `checks` emits interruption checks.
+Result<std::shared_ptr<ModuleData>> decode_module(std::span<const uint8_t> bytes, bool checks);
+
+// ------------------------------------------------------------ runtime objects
+
+struct InstanceState;
+
+struct FuncInst {
+    const FuncType* type = nullptr;
+    uint32_t type_id = 0;
+    InstanceState* instance = nullptr;   // null for host functions
+    const CompiledFunc* code = nullptr;
+    std::shared_ptr<const FuncType> own_type;  // host functions
+    HostFunc host;
+};
+
+struct TableInst {
+    ValType elem = ValType::FuncRef;
+    std::vector<uint64_t> items;
+    uint32_t max = UINT32_MAX;
+    bool has_max = false;
+};
+
+struct MemoryInst {
+    uint8_t* data = nullptr;
+    uint64_t size = 0;   // bytes
+    uint32_t pages = 0;
+    uint32_t max = 65536;
+    bool has_max = false;
+    ~MemoryInst();
+    // Returns the old page count, or -1 when the growth is refused.
+    int32_t grow(uint32_t delta, uint64_t limit_bytes);
+};
+
+struct GlobalInst {
+    ValType type = ValType::I32;
+    bool mut = false;
+    uint64_t lo = 0, hi = 0;
+};
+
+struct InstanceState {
+    std::shared_ptr<const Module> module;
+    const ModuleData* data = nullptr;
+    std::vector<FuncInst*> funcs;
+    std::vector<TableInst*> tables;
+    std::vector<MemoryInst*> memories;
+    std::vector<GlobalInst*> globals;
+    std::vector<std::vector<uint64_t>> elems;  // element segments (cleared when dropped)
+    std::vector<bool> data_dropped;
+    MemoryInst* mem0 = nullptr;
+};
+
+struct Instance::State : InstanceState {};
+
+// The interpreter's trap.
+struct TrapException {
+    TrapKind kind;
+};
+[[noreturn]] void throw_trap(TrapKind kind);
+
+struct Store::Impl {
+    std::vector<std::unique_ptr<FuncInst>> funcs;
+    std::vector<std::unique_ptr<TableInst>> tables;
+    std::vector<std::unique_ptr<MemoryInst>> memories;
+    std::vector<std::unique_ptr<GlobalInst>> globals;
+    std::vector<std::unique_ptr<Instance>> instances;
+    std::unique_ptr<uint64_t[]> stack;
+    size_t stack_slots = 0;
+    uint64_t* sp = nullptr;   // first free slot while a call is running
+    uint32_t depth = 0;       // frames in use by running calls
+};
+
+// Runs `func` with arguments already placed at `args` (slots) in the store's
+// stack; the results are left at `args`. Throws TrapException / RunError.
+void interpret(Store& store, FuncInst* func, uint64_t* args);
+
+// ------------------------------------------------------------ internal opcodes
+// Numeric, load/store, memory.size/grow and unreachable keep their one-byte
+// WebAssembly opcode; the rest are numbered from 0x100.
+enum Op : uint32_t {
+    OP_UNREACHABLE = 0x00,
+    OP_JMP = 0x100,      // target
+    OP_JMP_IF,           // target            (pops i32)
+    OP_JMP_IFNOT,        // target            (pops i32)
+    OP_BR,               // target height arity
+    OP_BR_IF,            // target height arity (pops i32)
+    OP_BR_TABLE,         // count, then (target height arity) * (count + 1)
+    OP_RETURN,           // result slots
+    OP_CALL,             // function index
+    OP_CALL_INDIRECT,    // type id, table
+    OP_CHECK,            // interruption check (epoch, fuel)
+    OP_DROP,             // slots
+    OP_SELECT,
+    OP_SELECT2,
+    OP_LGET, OP_LSET, OP_LTEE,      // slot offset from frame
+    OP_LGET2, OP_LSET2, OP_LTEE2,
+    OP_GGET, OP_GSET, OP_GGET2, OP_GSET2,  // global index
+    OP_CONST32,          // value
+    OP_CONST64,          // lo hi
+    OP_CONST128,         // 4 cells
+    OP_REF_IS_NULL,
+    OP_REF_FUNC,         // function index
+    OP_TABLE_GET, OP_TABLE_SET, OP_TABLE_SIZE, OP_TABLE_GROW, OP_TABLE_FILL,  // table
+    OP_TABLE_COPY,       // dst src
+    OP_TABLE_INIT,       // segment table
+    OP_ELEM_DROP,        // segment
+    OP_MEMORY_INIT,      // segment
+    OP_DATA_DROP,        // segment
+    OP_MEMORY_COPY, OP_MEMORY_FILL,
+    OP_TRUNC_SAT,        // kind 0..7 (0xFC sub-opcode)
+    // SIMD
+    OP_V128_LOAD, OP_V128_STORE,        // offset
+    OP_V128_LOAD_EXT,    // kind (0xFD sub-opcode 1..6), offset
+    OP_V128_LOAD_SPLAT,  // size, offset
+    OP_V128_LOAD_ZERO,   // size, offset
+    OP_V128_LOAD_LANE,   // size, offset, lane
+    OP_V128_STORE_LANE,  // size, offset, lane
+    OP_SIMD_UN, OP_SIMD_BIN, OP_SIMD_TERN, OP_SIMD_TEST, OP_SIMD_SHIFT,  // sub-opcode
+    OP_SIMD_SPLAT,       // sub-opcode
+    OP_SIMD_EXTRACT,     // sub-opcode lane
+    OP_SIMD_REPLACE,     // sub-opcode lane
+    OP_SHUFFLE,          // 4 cells of lanes
+    OP_LGET_LGET,        // offset offset: two local.get in a row
+    // A constant followed by a binary operator: 0x200 + the i32 operator's
+    // opcode with a one-cell operand, 0x300 + the i64 operator's opcode with
+    // a two-cell operand.
+    OP_I32_IMM = 0x200,
+    OP_I64_IMM = 0x300,
+    // A comparison followed by br_if: 0x400 + the comparison's opcode after a
+    // constant operand (the operand's cells, then the target), 0x480 + the
+    // comparison's opcode with both operands on the stack (then the target).
+    OP_JMP_IF_CMP_IMM = 0x400,
+    OP_JMP_IF_CMP = 0x480,
+    OP_COUNT = 0x500
+};
+
+// SIMD instruction classes, by 0xFD sub-opcode.
+enum class SimdClass : uint8_t {
+    None, Load, LoadExt, LoadSplat, LoadZero, Store, LoadLane, StoreLane, Const, Shuffle,
+    Un, Bin, Tern, Test, Shift, Splat, Extract, Replace,
+};
+struct SimdInfo {
+    SimdClass cls = SimdClass::None;
+    ValType scalar = ValType::I32;  // splat argument, extract result, replace argument
+    uint8_t lanes = 0;              // extract/replace lane count; load sizes in bytes
+};
+const SimdInfo* simd_info();  // indexed by 0xFD sub-opcode
+
+struct V128Bits {
+    uint64_t lo, hi;
+};
+using SimdUnFn = V128Bits (*)(V128Bits);
+using SimdBinFn = V128Bits (*)(V128Bits, V128Bits);
+using SimdTernFn = V128Bits (*)(V128Bits, V128Bits, V128Bits);
+using SimdTestFn = int32_t (*)(V128Bits);
+using SimdShiftFn = V128Bits (*)(V128Bits, int32_t);
+using SimdSplatFn = V128Bits (*)(uint64_t);
+using SimdExtractFn = uint64_t (*)(V128Bits, uint8_t);
+using SimdReplaceFn = V128Bits (*)(V128Bits, uint8_t, uint64_t);
+const SimdUnFn* simd_un();
+const SimdBinFn* simd_bin();
+const SimdTernFn* simd_tern();
+const SimdTestFn* simd_test();
+const SimdShiftFn* simd_shift();
+const SimdSplatFn* simd_splat();
+const SimdExtractFn* simd_extract();
+const SimdReplaceFn* simd_replace();
+V128Bits simd_shuffle(V128Bits a, V128Bits b, const uint8_t lanes[16]);
+
+// Largest table this runtime creates or grows to.
+constexpr uint64_t kMaxTableElements = 10'000'000;
+
+inline uint32_t slots_of(ValType t) { return t == ValType::V128 ? 2 : 1; }
+
+}  // namespace wm::wasm

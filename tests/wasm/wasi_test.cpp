@@ -1,0 +1,125 @@
+#include "wm/wasm/wasi.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace wm::wasm;
+
+namespace {
+
+std::vector<uint8_t> fixture(const std::string& name) {
+    std::ifstream in(std::string(WM_WASM_FIXTURE_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+struct Outcome {
+    std::optional<RunError> error;
+    std::string out, err;
+};
+
+// Runs probe.wasm's `_start` with a sandboxed context: args ["module", what],
+// the given stdin, bounded pipes, a fixed clock and the cycling random source.
+Outcome run_probe(const std::string& what, std::string stdin_bytes = "", size_t out_cap = 1 << 20,
+                  StoreLimits limits = {}) {
+    const WallTime now{1717243200, 5};
+    static auto engine = std::make_shared<Engine>(EngineConfig{});
+    static auto module = Module::compile(engine, fixture("probe.wasm"));
+    EXPECT_TRUE(module.ok()) << (module.ok() ? "" : module.error());
+    Linker linker(engine);
+    add_wasi_to_linker(linker, [](Store& s) -> WasiContext& { return std::any_cast<WasiContext&>(s.data()); });
+    auto pre = linker.prelink(module.value());
+    EXPECT_TRUE(pre.ok()) << (pre.ok() ? "" : pre.error());
+
+    WasiContext ctx;
+    ctx.args = {"module", what};
+    ctx.stdin_bytes = std::move(stdin_bytes);
+    auto out = std::make_shared<OutputPipe>(out_cap);
+    auto err = std::make_shared<OutputPipe>(65536);
+    ctx.stdout_pipe = out;
+    ctx.stderr_pipe = err;
+    ctx.wall_clock = [now] { return now; };
+    ctx.random = cycling_random_source();
+    Store store(engine, std::any(std::move(ctx)));
+    store.set_epoch_deadline(UINT64_MAX);
+    store.set_limits(limits);
+
+    Outcome o;
+    auto inst = pre.value()->instantiate(store);
+    if (!inst.ok()) {
+        o.error = inst.error();
+    } else {
+        auto r = inst.value()->call(store, "_start", {});
+        if (!r.ok()) o.error = r.error();
+    }
+    o.out = out->contents();
+    o.err = err->contents();
+    return o;
+}
+
+TEST(Wasi, StandardStreamsArgsAndEnvironment) {
+    std::string input(100000, 'a');
+    input += "end";
+    Outcome echo = run_probe("echo", input);
+    EXPECT_FALSE(echo.error) << echo.error->text();
+    EXPECT_EQ(echo.out, input);
+
+    Outcome args = run_probe("args");
+    EXPECT_EQ(args.out, "argc=2 [module] [args] env=0\n");
+}
+
+TEST(Wasi, ExitCarriesStatusAndStandardError) {
+    Outcome o = run_probe("exit");
+    ASSERT_TRUE(o.error);
+    EXPECT_EQ(o.error->kind, RunError::Kind::Exit);
+    EXPECT_EQ(o.error->exit_code, 3);
+    EXPECT_EQ(o.err, "bye");
+
+    // Returning from main exits with status 0, which is reported as an exit too.
+    Outcome ok = run_probe("echo");
+    EXPECT_TRUE(!ok.error || (ok.error->kind == RunError::Kind::Exit && ok.error->exit_code == 0));
+}
+
+TEST(Wasi, RandomAndClockComeFromTheContext) {
+    Outcome r = run_probe("random");
+    EXPECT_EQ(r.out,
+              "000102030405060708090a0b0c0d0e0f10111213\n"
+              "1415161718191a1b1c1d1e1f0001020304050607\n");
+
+    Outcome c = run_probe("clock");
+    EXPECT_EQ(c.out, "1717243200.000000005\n");
+}
+
+TEST(Wasi, NoHostFilesAndBoundedOutput) {
+    Outcome files = run_probe("files");
+    EXPECT_EQ(files.out, "open=no\n");
+
+    // 100,000 bytes into a 4,096-byte pipe: the pipe keeps its capacity, no more.
+    Outcome flood = run_probe("flood", "", 4096);
+    EXPECT_EQ(flood.out.size(), 4096u);
+}
+
+TEST(Wasi, MemoryLimitEndsAllocationInsideTheModule) {
+    StoreLimits limits;
+    limits.max_memory_bytes = 8 << 20;
+    Outcome o = run_probe("alloc", "", 1 << 20, limits);
+    EXPECT_FALSE(o.error) << o.error->text();
+    // malloc reports failure once memory.grow refuses; the module goes on.
+    ASSERT_EQ(o.out.rfind("mib=", 0), 0u) << o.out;
+    int mib = std::stoi(o.out.substr(4));
+    EXPECT_GE(mib, 4);
+    EXPECT_LT(mib, 8);
+}
+
+TEST(Wasi, OutputPipeRefusesBytesBeyondCapacity) {
+    OutputPipe p(5);
+    const uint8_t bytes[] = {'a', 'b', 'c', 'd'};
+    EXPECT_EQ(p.write(bytes), 4u);
+    EXPECT_EQ(p.write(bytes), 1u);
+    EXPECT_EQ(p.write(bytes), 0u);
+    EXPECT_EQ(p.take(), "abcda");
+    EXPECT_EQ(p.size(), 0u);
+}
+
+}  // namespace
