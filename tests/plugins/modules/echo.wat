@@ -1,0 +1,2 @@
+  ;; Answers with the request itself.
+  (func (export "_start") (call $echo)))

@@ -1,0 +1,4 @@
+;; A library, not a command: no _start.
+(module
+  (memory 1)
+  (func (export "main")))
