@@ -1,39 +1,86 @@
 // The dispatcher: runs every command but `login` and `context` with an output
 // context and turns its outcome into the exit code.
-//
-// This build does not load the configuration or build an API client yet: the
-// output context carries no client, and the error report prints the plain
-// "error: " line only.
 
-#include "wm/commands/families.hpp"
 #include "wm/commands/dispatcher.hpp"
-#include "wm/core/error.hpp"
-#include "wm/output/output_context.hpp"
+
+#include <exception>
+#include <string>
+
+#include "wm/api/api_error.hpp"
+#include "wm/api/config.hpp"
+#include "wm/api/diagnostic.hpp"
+#include "wm/api/http_client.hpp"
+#include "wm/core/json.hpp"
 
 namespace wm::commands {
 
-int dispatch_command(Cli cli, ProcessIo io, const api::EnvSettings& env) {
+namespace {
+
+void write_ignoring_failure(output::Writer& writer, const std::string& text) {
+    try {
+        writer.write_all(text);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+std::optional<output::OutputContext> prepare_output_context(const Global& global, ProcessIo& io,
+                                                            const api::EnvSettings& env) {
+    api::ApiClientPtr client;
+    try {
+        api::Config config = api::Config::load(env.config_path);
+        client = api::client_for_context(config, global.context, env);
+    } catch (const Error& e) {
+        write_ignoring_failure(*io.stderr_writer, "error: " + e.full_text() + "\n");
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        write_ignoring_failure(*io.stderr_writer, std::string("error: ") + e.what() + "\n");
+        return std::nullopt;
+    }
+
     output::OutputContext ctx;
     ctx.stdout_writer = std::move(io.stdout_writer);
     ctx.stderr_writer = std::move(io.stderr_writer);
     ctx.stdin_reader = std::move(io.stdin_reader);
     ctx.poll_interval = env.poll_interval;
+    ctx.api = std::move(client);
     ctx.cwd = io.cwd;
     ctx.cache_dir = env.cache_dir;
     ctx.interrupt = io.interrupt;
     ctx.stdin_is_terminal = io.stdin_is_terminal;
     ctx.stdout_is_terminal = io.stdout_is_terminal;
-    ctx.json = cli.global.output == OutputFormat::Json;
-    ctx.no_wait = cli.global.no_wait;
+    ctx.json = global.output == OutputFormat::Json;
+    ctx.no_wait = global.no_wait;
+    return ctx;
+}
 
-    const TopLevelCommand& row = top_level_commands()[cli.command.index];
+void report_command_error(const Error& error, const output::OutputContext& ctx) {
+    const api::ApiError* api_error = api::find_api_error(error);
+    if (api_error == nullptr) {
+        ctx.eprintln("error: " + error.full_text());
+        return;
+    }
+    if (ctx.json) {
+        try {
+            ctx.print_json(api_error->body());
+        } catch (...) {
+        }
+    }
+    ctx.eprintln("error: " + api::format_api_error(*api_error));
+    for (const api::Diagnostic& diagnostic : api_error->diagnostics()) {
+        ctx.eprintln("  " + api::format_diagnostic(diagnostic));
+    }
+}
+
+int run_handler(RunFn run, const Command& command, output::OutputContext& ctx) {
     int code = kExitSuccess;
     try {
-        if (row.run == nullptr) throw Error::usage("login and context are commands of wendlectl itself");
-        code = row.run(cli.command, ctx);
+        if (run == nullptr) throw Error::usage("login and context are commands of wendlectl itself");
+        code = run(command, ctx);
     } catch (const Error& e) {
-        ctx.eprintln("error: " + e.full_text());
         code = exit_code_of_error(e);
+        report_command_error(e, ctx);
     } catch (const std::exception& e) {
         ctx.eprintln(std::string("error: ") + e.what());
         code = kExitFailure;
@@ -43,6 +90,12 @@ int dispatch_command(Cli cli, ProcessIo io, const api::EnvSettings& env) {
     } catch (...) {
     }
     return code;
+}
+
+int dispatch_command(Cli cli, ProcessIo io, const api::EnvSettings& env) {
+    std::optional<output::OutputContext> ctx = prepare_output_context(cli.global, io, env);
+    if (!ctx) return kExitFailure;
+    return run_handler(top_level_commands()[cli.command.index].run, cli.command, *ctx);
 }
 
 }  // namespace wm::commands

@@ -3,7 +3,9 @@
 #include "stubs.hpp"
 #include "wm/commands/commands_command.hpp"
 #include "wm/commands/core_args.hpp"
+#include "wm/commands/fleet.hpp"
 #include "wm/commands/root.hpp"
+#include "wm/commands/usage_cmd.hpp"
 #include "wm/core/error.hpp"
 
 namespace wm::commands {
@@ -43,11 +45,12 @@ const std::array<TopLevelCommand, kTopLevelCount> kTable = {{
     {"explain", "Provenance of an instance or option", A, nullptr, nullptr, &stubs::run},
     {"impact", "The impact set and the approval requirements that would apply", A, nullptr, nullptr, &stubs::run},
     {"changeset", "Change sets", S, &stubs::augment_changeset, nullptr, &stubs::run},
-    {"hosts", "Hosts with their labels; also the way to test a selector", A, nullptr, nullptr, &stubs::run},
-    {"host", "One host", S, &stubs::augment_host, nullptr, &stubs::run},
-    {"agents", "Agent instances", A, &stubs::augment_agents, nullptr, &stubs::run},
+    {"hosts", "Hosts with their labels; also the way to test a selector", A, &HostsArgs::augment_args, &read_hosts,
+     &run_hosts},
+    {"host", "One host", S, &HostCommand::augment_subcommands, &read_host, &run_host},
+    {"agents", "Agent instances", A, &AgentsArgs::augment_args, &read_agents, &run_agents},
     {"agent", "One agent instance", S, &stubs::augment_agent, nullptr, &stubs::run},
-    {"placements", "Placements with their picks and shortfall", N, nullptr, nullptr, &stubs::run},
+    {"placements", "Placements with their picks and shortfall", N, nullptr, nullptr, &run_placements},
     {"inventory", "Inventory records pushed to an inventory connection", S, &stubs::augment_inventory, nullptr,
      &stubs::run},
     {"targets", "Target sets: their targets, versions and pushes", S, &stubs::augment_targets, nullptr, &stubs::run},
@@ -64,7 +67,7 @@ const std::array<TopLevelCommand, kTopLevelCount> kTable = {{
      nullptr, &stubs::run},
     {"runner", "Test runners: their engines, load, desktop, trust and drain", S, &stubs::augment_runner, nullptr,
      &stubs::run},
-    {"usage", "Software usage observation", S, &stubs::augment_usage, nullptr, &stubs::run},
+    {"usage", "Software usage observation", S, &UsageCommand::augment_subcommands, &read_usage, &run_usage},
     {"telegraf-parse", "Run a Telegraf parser on samples in local wasm", A, nullptr, nullptr, &stubs::run},
     {"vector-vrl", "Run a VRL program (a remap source) on events in local wasm", A, nullptr, nullptr, &stubs::run},
     {"mib", "Numeric OIDs of SNMP MIB files; inputs.snmp options for chosen objects", A, nullptr, nullptr,

@@ -1,12 +1,114 @@
-// `wendlectl login`: not part of this build yet.
+// `wendlectl login SERVER`: reads the API token, checks it against the server
+// and only then stores the context and makes it current.
 
 #include "wm/commands/login.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "wm/api/config.hpp"
+#include "wm/api/http_client.hpp"
+#include "wm/api/json_calls.hpp"
+#include "wm/api/prompt.hpp"
 #include "wm/core/error.hpp"
+#include "wm/core/interrupt.hpp"
+#include "wm/core/io_error.hpp"
+#include "wm/core/json.hpp"
 
 namespace wm::commands {
 
-void run_login(const LoginArgs&, ProcessIo&, const api::EnvSettings&) {
-    throw Error("login is not available in this build");
+namespace {
+
+constexpr std::string_view kPrivateCaHint =
+    "If the server uses a private CA, pass it with --ca-cert FILE (or WENDLECTL_CA_CERT).";
+
+std::string server_url_of(std::string server) {
+    while (!server.empty() && server.back() == '/') server.pop_back();
+    if (!server.starts_with("https://") && !server.starts_with("http://")) {
+        throw Error::usage("--server must be an http(s) URL");
+    }
+    return server;
+}
+
+// The prompt over the streams of the process record; at a terminal the line
+// is read from the console behind standard input with the echo off.
+api::PromptIo prompt_io_of(ProcessIo& io, api::Console& console) {
+    api::PromptIo prompt;
+    prompt.stdin_is_terminal = io.stdin_is_terminal;
+    prompt.console = &console;
+    prompt.read_stdin_to_end = [&io] { return io.stdin_reader->read_to_end(); };
+    prompt.write_stderr = [&io](std::string_view text) {
+        io.stderr_writer->write_all(text);
+        io.stderr_writer->flush();
+    };
+    return prompt;
+}
+
+std::optional<std::filesystem::path> ca_path_of(const LoginArgs& args, const ProcessIo& io,
+                                                const api::EnvSettings& env) {
+    if (!args.ca_cert) return env.ca_cert;
+    const std::filesystem::path& given = *args.ca_cert;
+    if (given.is_absolute()) return given;
+    if (io.cwd.is_absolute()) return io.cwd / given;
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(io.cwd / given, ec);
+    if (ec) throw io_error(ec.value());
+    return absolute;
+}
+
+// The failed check of the token, as one message without causes. The server is
+// shown without any user:password part of its URL.
+Error token_check_failure(const std::string& server, const Error& failure) {
+    std::string text = failure.full_text();
+    std::string shown = api::strip_url_credentials(server);
+    if (text.find("certificate") != std::string::npos || text.find("UnknownIssuer") != std::string::npos) {
+        return Error("cannot reach " + shown + " over TLS: " + text + "\n" + std::string(kPrivateCaHint));
+    }
+    return Error(shown + " did not accept the token: " + text);
+}
+
+// " in tenant {slug}", " on the platform" or nothing.
+std::string scope_suffix(const Json& me) {
+    if (const Json* tenant = json::object_member(me, "tenant")) {
+        if (auto slug = json::string_member(*tenant, "slug")) return " in tenant " + std::string(*slug);
+    }
+    if (json::bool_member(me, "platform") == true) return " on the platform";
+    return "";
+}
+
+}  // namespace
+
+void run_login(const LoginArgs& args, ProcessIo& io, const api::EnvSettings& env) {
+    const std::string server = server_url_of(args.server);
+
+    api::TerminalConsole console;
+    std::string token = api::read_line_with_prompt(prompt_io_of(io, console), api::api_token_prompt());
+    if (token.size() < api::kApiTokenPrefix.size() || !token.starts_with(api::kApiTokenPrefix)) {
+        throw Error::usage("an API token starts with " + std::string(api::kApiTokenPrefix));
+    }
+
+    std::optional<std::filesystem::path> ca_cert = ca_path_of(args, io, env);
+    auto client = api::HttpClient::create(server, token, ca_cert);
+
+    Json me;
+    try {
+        me = api::api_get_json(*client, "/api/v1/me", io.interrupt != nullptr ? *io.interrupt : process_interrupt());
+    } catch (const Error& e) {
+        throw token_check_failure(server, e);
+    }
+
+    const std::string name = args.name ? *args.name : api::default_context_name(server);
+    api::Config config = api::Config::load(env.config_path);
+    config.set_context(name, api::Ctx{server, std::move(token), std::move(ca_cert)});
+    config.save(env.config_path);
+
+    auto display_name = json::string_member(me, "display_name");
+    std::string line = "logged in to " + api::strip_url_credentials(server) + " as " +
+                       std::string(display_name ? *display_name : "?") + scope_suffix(me) + "; context " + name +
+                       "\n";
+    io.stdout_writer->write_all(line);
 }
 
 }  // namespace wm::commands

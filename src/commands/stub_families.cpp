@@ -42,19 +42,6 @@ constexpr std::array<StubRow, 8> kChangeset = {{
     {"close", "Close without merging"},
 }};
 
-constexpr std::array<StubRow, 5> kHost = {{
-    {"show", "Labels by source, agents, matching layers"},
-    {"label", "Set (KEY=VALUE) or remove (KEY-) manual labels"},
-    {"forget", "Forget the host and revoke its agents' credentials"},
-    {"owner", "Set or clear the owner team of the hosts a selector matches (an admin's assignment)"},
-    {"set-availability", "Set a host's availability (always_on or intermittent)"},
-}};
-
-constexpr std::array<StubRow, 2> kAgents = {{
-    {"summary", "Counts grouped by health, sync, version, revisions or label keys"},
-    {"pipelines", "Vector, Telegraf and Logstash agents ranked by a component measure over a window"},
-}};
-
 constexpr std::array<StubRow, 19> kAgent = {{
     {"show", "Health, sync and reason, desired/served/applied, flags, identity"},
     {"config", "A rendered config of the agent"},
@@ -164,11 +151,6 @@ constexpr std::array<StubRow, 4> kRunner = {{
     {"show", "One runner: its engines, slots, desktop, trust and drain"},
     {"drain", "Take no new suite cases, exploration sessions or trial runs; what it holds finishes, monitors go on"},
     {"resume", "Take suite cases, sessions and trial runs again"},
-}};
-
-constexpr std::array<StubRow, 2> kUsage = {{
-    {"list", "Hosts that collect software usage, with their last collection"},
-    {"show", "What a host is configured to collect, and how collection is going"},
 }};
 
 constexpr std::array<StubRow, 8> kImport = {{
@@ -301,8 +283,6 @@ constexpr std::array<StubRow, 8> kPlatform = {{
 
 void augment_spec(cli::Command& c) { augment<kSpec>(c); }
 void augment_changeset(cli::Command& c) { augment<kChangeset>(c); }
-void augment_host(cli::Command& c) { augment<kHost>(c); }
-void augment_agents(cli::Command& c) { augment<kAgents>(c); }
 void augment_agent(cli::Command& c) { augment<kAgent>(c); }
 void augment_inventory(cli::Command& c) { augment<kInventory>(c); }
 void augment_targets(cli::Command& c) { augment<kTargets>(c); }
@@ -314,7 +294,6 @@ void augment_suite(cli::Command& c) { augment<kSuite>(c); }
 void augment_monitor(cli::Command& c) { augment<kMonitor>(c); }
 void augment_environment(cli::Command& c) { augment<kEnvironment>(c); }
 void augment_runner(cli::Command& c) { augment<kRunner>(c); }
-void augment_usage(cli::Command& c) { augment<kUsage>(c); }
 void augment_import(cli::Command& c) { augment<kImport>(c); }
 void augment_catalog(cli::Command& c) { augment<kCatalog>(c); }
 void augment_user(cli::Command& c) { augment<kUser>(c); }

@@ -31,8 +31,6 @@ int run(const Command& command, output::OutputContext& ctx);
 
 void augment_spec(cli::Command&);
 void augment_changeset(cli::Command&);
-void augment_host(cli::Command&);
-void augment_agents(cli::Command&);
 void augment_agent(cli::Command&);
 void augment_inventory(cli::Command&);
 void augment_targets(cli::Command&);
@@ -44,7 +42,6 @@ void augment_suite(cli::Command&);
 void augment_monitor(cli::Command&);
 void augment_environment(cli::Command&);
 void augment_runner(cli::Command&);
-void augment_usage(cli::Command&);
 void augment_import(cli::Command&);
 void augment_catalog(cli::Command&);
 void augment_user(cli::Command&);

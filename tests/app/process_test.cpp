@@ -1,10 +1,5 @@
 // Runs the built wendlectl as a process and checks what reaches which stream.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,93 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "spawn_process.hpp"
 #include "wm/core/json.hpp"
 
 extern char** environ;
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    bool signaled = false;
-    std::string out, err;
-};
-
-enum class Stdout { Captured, ClosedPipe };
+using wm::testing::Outcome;
+using wm::testing::Stdout;
 
 // Runs `program` with `args` and an environment without WENDLECTL_* settings.
 Outcome run_program(const std::string& program, const std::vector<std::string>& args, Stdout mode = Stdout::Captured) {
-    int out_pipe[2], err_pipe[2];
-    EXPECT_EQ(::pipe2(out_pipe, O_CLOEXEC), 0);
-    EXPECT_EQ(::pipe2(err_pipe, O_CLOEXEC), 0);
-    if (mode == Stdout::ClosedPipe) {
-        ::close(out_pipe[0]);  // a reader that went away, as `| head -1` does
-        out_pipe[0] = -1;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-
-    std::vector<std::string> env_text;
+    std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         std::string entry = *e;
-        if (entry.rfind("WENDLECTL_", 0) != 0) env_text.push_back(entry);
+        if (entry.rfind("WENDLECTL_", 0) != 0) env.push_back(entry);
     }
-    std::vector<char*> envp;
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> words = {program};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-
-    // The child must see SIGPIPE at its default, as a shell would start it.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    ::close(out_pipe[1]);
-    ::close(err_pipe[1]);
-    Outcome o;
-    EXPECT_EQ(rc, 0) << program;
-    if (rc != 0) return o;
-
-    std::vector<pollfd> fds;
-    if (out_pipe[0] >= 0) fds.push_back({out_pipe[0], POLLIN, 0});
-    fds.push_back({err_pipe[0], POLLIN, 0});
-    while (!fds.empty()) {
-        ::poll(fds.data(), fds.size(), 10000);
-        for (std::size_t i = 0; i < fds.size();) {
-            if (fds[i].revents == 0) {
-                ++i;
-                continue;
-            }
-            char buffer[65536];
-            ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                (fds[i].fd == err_pipe[0] ? o.err : o.out).append(buffer, static_cast<std::size_t>(n));
-                ++i;
-            } else {
-                ::close(fds[i].fd);
-                fds.erase(fds.begin() + static_cast<long>(i));
-            }
-        }
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    o.signaled = WIFSIGNALED(status);
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
+    return wm::testing::spawn_process(program, args, std::move(env), std::nullopt, mode);
 }
 
 Outcome run(const std::vector<std::string>& args, Stdout mode = Stdout::Captured) {

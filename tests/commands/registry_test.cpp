@@ -81,7 +81,11 @@ TEST(Registry, EffectsAssistantFlagsAndUsage) {
         EXPECT_EQ(no_wait.default_value, "false");
         EXPECT_EQ(context.name, "context");
         EXPECT_EQ(context.default_value, std::nullopt);
-        for (const RegistryArg& a : e.args) EXPECT_TRUE(a.name != "help" && a.name != "version") << e.name;
+        // The built-in help and version flags never show; an option that takes a
+        // value may be called version (`agents --version VERSION`).
+        for (const RegistryArg& a : e.args) {
+            EXPECT_TRUE(a.name != "help" && !(a.name == "version" && !a.takes_value)) << e.name;
+        }
     }
     const RegistryArg& paths = find("validate").args.front();
     EXPECT_EQ(paths.name, "paths");

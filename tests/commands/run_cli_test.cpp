@@ -49,8 +49,8 @@ TEST(RunCli, StreamsAndExitCodes) {
         {{"--version"}, 0, true, false},   {{"-V"}, 0, true, false},         {{"--help"}, 0, true, false},
         {{"help", "host"}, 0, true, false}, {{}, 2, false, true},           {{"host"}, 2, false, true},
         {{"nope"}, 2, false, true},         {{"-o", "xml", "status"}, 2, false, true},
-        {{"status"}, 1, false, true},       {{"commands"}, 0, true, false}, {{"context", "list"}, 1, false, true},
-        {{"login", "https://x"}, 1, false, true},
+        {{"status"}, 1, false, true},       {{"commands"}, 0, true, false}, {{"context", "use", "x"}, 1, false, true},
+        {{"login", "https://x"}, 2, false, true},
     };
     for (const Case& c : cases) {
         Outcome r = run(c.args);
@@ -63,7 +63,7 @@ TEST(RunCli, StreamsAndExitCodes) {
     EXPECT_EQ(run({"status"}).err, "error: status is not available in this build\n");
     EXPECT_EQ(run({"-o", "json", "agent", "diagnostics", "list"}).err,
               "error: agent diagnostics list is not available in this build\n");
-    EXPECT_EQ(run({"context", "use", "x"}).err, "error: context use is not available in this build\n");
+    EXPECT_EQ(run({"context", "use", "x"}).err, "error: no context x\n");
 }
 
 TEST(RunCli, CommandsTableAndJson) {

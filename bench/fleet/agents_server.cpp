@@ -1,0 +1,76 @@
+// A loopback server for the fleet benchmark: GET /api/v1/agents answers page
+// after page of a fixed agent listing (cursor "p1" to "p{pages-1}"), with the
+// pages built once at start-up so the server costs next to nothing per request.
+//
+//   bench_fleet_server [PAGES [PER_PAGE]]   prints the port, then serves until killed
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <httplib.h>
+
+namespace {
+
+const char* const kKinds[] = {"telegraf", "vector", "logstash", "alloy", "otelcol", "elastic-agent"};
+const char* const kHealth[] = {"healthy", "healthy", "healthy", "degraded", "unhealthy"};
+
+std::string agent_json(int n) {
+    char buffer[768];
+    const char* kind = kKinds[n % 6];
+    bool out_of_sync = n % 7 == 0;
+    std::snprintf(buffer, sizeof buffer,
+                  "{\"id\":\"ag-%08d\",\"host_name\":\"host-%06d.example.net\",\"kind\":\"%s\",\"version\":\"1.%d.%d\","
+                  "\"health\":\"%s\",\"sync\":\"%s\",%s\"desired\":{\"revision\":%d,\"hash\":\"9f2c1a7be4d05c3318aa\"},"
+                  "\"applied\":{\"revision\":%d,\"hash\":\"0b1d2e3f4a5b6c7d8e9f\"},\"pending_approval\":%s,"
+                  "\"quarantined\":%s,\"labels\":{\"env\":\"%s\",\"zone\":\"z%d\"},"
+                  "\"last_seen_at\":\"2026-12-14T06:%02d:%02d.123456Z\"}",
+                  n, n, kind, n % 40, n % 9, kHealth[n % 5], out_of_sync ? "out_of_sync" : "in_sync",
+                  out_of_sync ? "\"sync_reason\":\"reload_failed\"," : "", 100 + n % 50, out_of_sync ? 99 : 100 + n % 50,
+                  n % 97 == 0 ? "true" : "false", n % 211 == 0 ? "true" : "false", n % 2 ? "prod" : "stage", n % 12,
+                  n % 60, (n / 60) % 60);
+    return buffer;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int pages = argc > 1 ? std::atoi(argv[1]) : 100;
+    int per_page = argc > 2 ? std::atoi(argv[2]) : 1000;
+    std::vector<std::string> bodies;
+    for (int p = 0; p < pages; ++p) {
+        std::string body = "{\"items\":[";
+        for (int i = 0; i < per_page; ++i) {
+            if (i) body += ',';
+            body += agent_json(p * per_page + i);
+        }
+        body += "],\"next_cursor\":";
+        body += p + 1 < pages ? "\"p" + std::to_string(p + 1) + "\"" : std::string("null");
+        body += ",\"total\":" + std::to_string(pages * per_page) + "}";
+        bodies.push_back(std::move(body));
+    }
+
+    httplib::Server server;
+    server.Get("/api/v1/agents", [&](const httplib::Request& request, httplib::Response& response) {
+        int page = 0;
+        if (request.has_param("cursor")) {
+            std::string cursor = request.get_param_value("cursor");
+            page = cursor.size() > 1 && cursor[0] == 'p' ? std::atoi(cursor.c_str() + 1) : -1;
+        }
+        if (page < 0 || page >= pages) {
+            response.status = 400;
+            response.set_content("{\"title\":\"bad cursor\"}", "application/json");
+            return;
+        }
+        response.set_content(bodies[static_cast<std::size_t>(page)], "application/json");
+    });
+    int port = server.bind_to_any_port("127.0.0.1");
+    if (port <= 0) {
+        std::fprintf(stderr, "bench_fleet_server: cannot bind a loopback port\n");
+        return 1;
+    }
+    std::printf("%d\n", port);
+    std::fflush(stdout);
+    return server.listen_after_bind() ? 0 : 1;
+}

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# `wendlectl agents` as a whole process against a loopback server holding 100
+# pages of 1,000 agents: the table and `-o json`, beside a curl | jq pipeline
+# that fetches the same pages and prints the same columns (tab-separated, not
+# aligned). Prints the median wall time and the peak resident memory of each
+# (GNU time -v) and the ratio of the pipeline's time to wendlectl's.
+#
+#   bench/fleet/run.sh path/to/wendlectl path/to/bench_fleet_server [RUNS]
+set -euo pipefail
+
+bin=${1:?usage: run.sh WENDLECTL SERVER [RUNS]}
+server_bin=${2:?usage: run.sh WENDLECTL SERVER [RUNS]}
+runs=${3:-5}
+for tool in curl jq /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "run.sh: $tool is not installed" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$server_bin" 100 1000 >"$work/port" &
+server_pid=$!
+for _ in $(seq 100); do [[ -s $work/port ]] && break; sleep 0.05; done
+port=$(head -n1 "$work/port")
+[[ -n $port ]] || { echo "run.sh: the server did not start" >&2; exit 1; }
+url="http://127.0.0.1:$port"
+
+unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+export WENDLECTL_SERVER="$url" WENDLECTL_TOKEN=bench
+unset WENDLECTL_CONFIG WENDLECTL_CONTEXT WENDLECTL_CA_CERT
+mkdir -p "$HOME"
+
+# The pipeline: one curl and one jq per page; jq prints the next cursor first,
+# then one line per agent with the table's columns.
+cat >"$work/pipeline.sh" <<'PIPE'
+#!/usr/bin/env bash
+set -euo pipefail
+filter='def t: if . == null or . == "" then "-" elif type == "boolean" then (if . then "yes" else "no" end) else tostring end;
+  def rev: if (.revision | type) == "number" then "r\(.revision)" else "-" end;
+  (.next_cursor // ""),
+  (.items[] | [(.host_name | t), (.kind | t), (.version | t), (.health | t),
+    ((.sync | t) + (if (.sync_reason | type) == "string" then " (\(.sync_reason))" else "" end)),
+    (.desired | rev), (.applied | rev),
+    ([if .pending_approval == true then "pending-approval" else empty end,
+      if .quarantined == true then "quarantined" else empty end] | if length == 0 then "-" else join(",") end)]
+   | @tsv)'
+page="$PIPE_WORK/page"
+printf 'HOST\tKIND\tVERSION\tHEALTH\tSYNC\tDESIRED\tAPPLIED\tFLAGS\n'
+cursor=
+while :; do
+  query="limit=1000"
+  [[ -n $cursor ]] && query="$query&cursor=$cursor"
+  curl -sSf -H "authorization: Bearer $WENDLECTL_TOKEN" "$WENDLECTL_SERVER/api/v1/agents?$query" | jq -r "$filter" >"$page"
+  cursor=$(head -n1 "$page")
+  tail -n +2 "$page"
+  [[ -z $cursor ]] && break
+done
+PIPE
+chmod +x "$work/pipeline.sh"
+export PIPE_WORK="$work"
+
+# measure NAME COMMAND...: runs the command $runs times (after one warm-up),
+# output to a file; records the median seconds and the largest peak RSS in KiB.
+declare -A median_s peak_kb lines
+measure() {
+  local name=$1; shift
+  "$@" >"$work/$name.out"
+  lines[$name]=$(wc -l <"$work/$name.out")
+  local times=() peak=0
+  for _ in $(seq "$runs"); do
+    /usr/bin/time -v -o "$work/time" "$@" >"$work/$name.out"
+    local wall rss
+    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' "$work/time")
+    rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
+    times+=("$wall")
+    (( rss > peak )) && peak=$rss
+  done
+  median_s[$name]=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+  peak_kb[$name]=$peak
+}
+
+measure table "$bin" agents
+measure json "$bin" agents -o json
+measure pipeline "$work/pipeline.sh"
+
+if [[ ${lines[table]} != "${lines[pipeline]}" ]]; then
+  echo "run.sh: wendlectl printed ${lines[table]} lines, the pipeline ${lines[pipeline]}" >&2
+  exit 1
+fi
+if ! diff <(tail -n +2 "$work/table.out" | awk '{print $1}') <(tail -n +2 "$work/pipeline.out" | cut -f1) >/dev/null; then
+  echo "run.sh: wendlectl and the pipeline list different hosts" >&2
+  exit 1
+fi
+
+report() {
+  printf '%-32s median %6.2f s   peak RSS %7.1f MiB\n' "$1" "${median_s[$2]}" "$(echo "${peak_kb[$2]} / 1024" | bc -l)"
+}
+echo "100 pages x 1,000 agents, $runs runs each (${lines[table]} table lines)"
+report "wendlectl agents" table
+report "wendlectl agents -o json" json
+report "curl | jq (same columns)" pipeline
+printf 'pipeline / wendlectl agents:         %.1fx\n' "$(echo "${median_s[pipeline]} / ${median_s[table]}" | bc -l)"
+printf 'pipeline / wendlectl agents -o json: %.1fx\n' "$(echo "${median_s[pipeline]} / ${median_s[json]}" | bc -l)"

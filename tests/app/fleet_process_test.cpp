@@ -1,0 +1,101 @@
+// The fleet commands as whole processes against a loopback server: the
+// context taken from the environment, every page fetched, what reaches which
+// stream and the exit code.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "raw_http_server.hpp"
+#include "spawn_process.hpp"
+#include "temp_dir.hpp"
+#include "wm/core/json.hpp"
+
+extern char** environ;
+
+namespace {
+
+using wm::api::testing::RawHttpServer;
+using wm::api::testing::RawRequest;
+using wm::api::testing::TempDir;
+using wm::testing::Outcome;
+
+// Runs wendlectl with a home of its own and the server and token from the environment.
+Outcome run_wendlectl(const std::string& server, const std::vector<std::string>& args) {
+    TempDir home;
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("WENDLECTL_", 0) != 0 && entry.rfind("XDG_", 0) != 0 && entry.rfind("HOME=", 0) != 0) {
+            env.push_back(entry);
+        }
+    }
+    env.push_back("HOME=" + home.path().string());
+    env.push_back("WENDLECTL_SERVER=" + server);
+    env.push_back("WENDLECTL_TOKEN=tok-1");
+    return wm::testing::spawn_process(WENDLECTL_PATH, args, std::move(env));
+}
+
+std::string target_of(const RawRequest& request) {
+    std::string line = request.request_line();
+    std::size_t start = line.find(' ') + 1;
+    return line.substr(0, start) + line.substr(start, line.rfind(' ') - start);
+}
+
+TEST(FleetProcess, AgentsFollowsEveryPageWithTheContextsToken) {
+    RawHttpServer server([](const RawRequest& request) {
+        if (target_of(request).find("cursor=") == std::string::npos) {
+            return RawHttpServer::reply(200, R"({"items": [{"host_name": "web-1", "kind": "vector"}],
+                                                 "next_cursor": "c 2"})");
+        }
+        return RawHttpServer::reply(200, R"({"items": [{"host_name": "db-1", "kind": "telegraf"}]})");
+    });
+    Outcome r = run_wendlectl(server.url(), {"agents", "--kind", "vector,telegraf"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "HOST   KIND      VERSION  HEALTH  SYNC  DESIRED  APPLIED  FLAGS\n"
+              "web-1  vector    -        -       -     -        -        -\n"
+              "db-1   telegraf  -        -       -     -        -        -\n");
+    std::vector<RawRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(target_of(requests[0]), "GET /api/v1/agents?kind=vector%2Ctelegraf&limit=1000");
+    EXPECT_EQ(target_of(requests[1]), "GET /api/v1/agents?kind=vector%2Ctelegraf&limit=1000&cursor=c%202");
+    EXPECT_EQ(requests[1].values("authorization"), std::vector<std::string>{"Bearer tok-1"});
+}
+
+TEST(FleetProcess, ARefusedChangeEndsWithThreeAndTheBodyInJsonMode) {
+    RawHttpServer server([](const RawRequest&) {
+        return RawHttpServer::reply(409, R"({"code": "conflict", "title": "Conflict", "detail": "label is owned"})",
+                                    "content-type: application/problem+json\r\n");
+    });
+    Outcome r = run_wendlectl(server.url(), {"-o", "json", "host", "label", "rack 7", "env=prod"});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(wm::json::parse(r.out).value(),
+              wm::json::parse(R"({"code": "conflict", "title": "Conflict", "detail": "label is owned"})").value());
+    EXPECT_EQ(r.err, "error: 409 label is owned (conflict)\n");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(target_of(server.requests()[0]), "PATCH /api/v1/hosts/rack%207");
+    EXPECT_EQ(server.requests()[0].body, R"({"manual_labels":{"env":"prod"}})");
+}
+
+TEST(FleetProcess, UsageListReportsACollectionErrorAfterTheTable) {
+    RawHttpServer server([](const RawRequest&) {
+        return RawHttpServer::reply(200, R"({"items": [{"host_name": "pc-1", "runner": {"usage": {"error": "denied"}}}]})");
+    });
+    Outcome r = run_wendlectl(server.url(), {"usage", "list"});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.out, "HOST  COLLECTED  PRODUCTS  ERROR\npc-1  -          -         denied\nhosts collecting: 1\n");
+}
+
+TEST(FleetProcess, ABadSelectorIsAUsageErrorBeforeAnyRequest) {
+    RawHttpServer server([](const RawRequest&) { return RawHttpServer::reply(200, "{}"); });
+    Outcome r = run_wendlectl(server.url(), {"hosts", "--selector", "stage in (prod"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("error: invalid selector: ", 0), 0u) << r.err;
+    EXPECT_TRUE(server.requests().empty());
+}
+
+}  // namespace

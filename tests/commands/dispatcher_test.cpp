@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "kept_writer.hpp"
+#include "raw_http_server.hpp"
+#include "temp_dir.hpp"
+#include "wm/api/api_error.hpp"
+#include "wm/api/json_calls.hpp"
+#include "wm/commands/dispatcher.hpp"
+#include "wm/core/interrupt.hpp"
+#include "wm/core/json.hpp"
+
+namespace wm::commands {
+namespace {
+
+using api::testing::RawHttpServer;
+using api::testing::TempDir;
+
+using testing::KeptWriter;
+
+struct Dispatcher : ::testing::Test {
+    TempDir dir;
+    FakeInterrupt interrupt;
+    api::EnvSettings env = api::EnvSettings::load([](const char*) { return std::optional<std::string>(); });
+    std::string out, err;
+
+    Dispatcher() { env.config_path = dir / "config.toml"; }
+
+    ProcessIo io() {
+        ProcessIo p;
+        p.cwd = dir.path();
+        p.stdin_reader = std::make_unique<output::StringReader>("");
+        p.stdout_writer = std::make_unique<KeptWriter>(out);
+        p.stderr_writer = std::make_unique<KeptWriter>(err);
+        p.interrupt = &interrupt;
+        return p;
+    }
+    std::optional<output::OutputContext> prepare(Global global = {}) {
+        ProcessIo p = io();
+        return prepare_output_context(global, p, env);
+    }
+};
+
+// The handler of a test family: one GET through the command's client.
+const char* g_path = "/api/v1/hosts";
+int run_get(const Command&, output::OutputContext& ctx) {
+    ctx.println(json::to_compact(api::api_get_json(*ctx.api, g_path, *ctx.interrupt)));
+    return 0;
+}
+
+TEST_F(Dispatcher, PreparationFailuresEndWithOneLine) {
+    struct Case {
+        std::string file;
+        std::optional<std::string> context;
+        std::string err_start;
+    };
+    const Case cases[] = {
+        {"current = [", std::nullopt, "error: reading " + (dir / "config.toml").string() + ": "},
+        {"[contexts.a]\nserver = \"https://a\"\n", std::nullopt, "error: reading "},
+        {"", std::string("nope"), "error: no context nope\n"},
+        {"current = \"a\"\n[contexts.a]\nserver = \"https://a\"\ntoken = \"wmt_a\"\nca_cert = \"" +
+             (dir / "missing.pem").string() + "\"\n",
+         std::nullopt, "error: reading " + (dir / "missing.pem").string() + ": "},
+    };
+    for (const Case& c : cases) {
+        dir.write("config.toml", c.file);
+        out.clear();
+        err.clear();
+        Global global;
+        global.context = c.context;
+        EXPECT_FALSE(prepare(global).has_value()) << c.file;
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err.rfind(c.err_start, 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+TEST_F(Dispatcher, GlobalOptionsAndOverridesReachTheHandler) {
+    dir.write("config.toml",
+              "current = \"a\"\n[contexts.a]\nserver = \"http://unused\"\ntoken = \"wmt_a\"\n"
+              "[contexts.b]\nserver = \"http://b\"\ntoken = \"wmt_b\"\n");
+    Global global;
+    global.output = OutputFormat::Json;
+    global.no_wait = true;
+    global.context = "b";
+    auto ctx = prepare(global);
+    ASSERT_TRUE(ctx);
+    EXPECT_TRUE(ctx->json);
+    EXPECT_TRUE(ctx->no_wait);
+    EXPECT_EQ(ctx->api->server_url(), "http://b");
+    EXPECT_EQ(ctx->cwd, dir.path());
+    EXPECT_EQ(ctx->interrupt, &interrupt);
+
+    env.server = "http://env";
+    EXPECT_EQ(prepare()->api->server_url(), "http://env");
+}
+
+TEST_F(Dispatcher, WithoutServerTheFirstRequestFails) {
+    // No configuration file and no WENDLECTL_SERVER: the context is built
+    // anyway; the request fails and nothing reaches the network.
+    auto ctx = prepare();
+    ASSERT_TRUE(ctx);
+    EXPECT_EQ(run_handler(&run_get, Command{}, *ctx), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "error: no server: run `wendlectl login --server URL`, or set WENDLECTL_SERVER\n");
+    EXPECT_FALSE(std::filesystem::exists(env.config_path));
+}
+
+TEST_F(Dispatcher, LoginAndContextAreNotDispatched) {
+    auto ctx = prepare();
+    ASSERT_TRUE(ctx);
+    EXPECT_EQ(run_handler(nullptr, Command{}, *ctx), 2);
+    EXPECT_EQ(err, "error: login and context are commands of wendlectl itself\n");
+}
+
+TEST_F(Dispatcher, ApiErrorReport) {
+    const std::string body =
+        R"({"code":"spec.invalid","detail":"2 problems","diagnostics":[)"
+        R"({"level":"spec","severity":"error","code":"a.b","message":"first","file":"x.toml","line":3},)"
+        R"({"level":"schema","severity":"warning","code":"c.d","message":"second"}],"title":"Invalid"})";
+    int status = 422;
+    RawHttpServer server([&](const api::testing::RawRequest&) {
+        return RawHttpServer::reply(status, body, "content-type: application/problem+json\r\n");
+    });
+    env.server = server.url();
+    env.token = "wmt_t";
+    const std::string lines =
+        "error: 422 2 problems (spec.invalid)\n"
+        "  error [spec] x.toml:3: first (a.b)\n"
+        "  warning [schema] second (c.d)\n";
+
+    for (bool as_json : {true, false}) {
+        out.clear();
+        err.clear();
+        Global global;
+        global.output = as_json ? OutputFormat::Json : OutputFormat::Table;
+        auto ctx = prepare(global);
+        ASSERT_TRUE(ctx);
+        EXPECT_EQ(run_handler(&run_get, Command{}, *ctx), 3);
+        EXPECT_EQ(out, as_json ? json::to_pretty(json::parse(body).value()) + "\n" : "");
+        EXPECT_EQ(err, lines);
+        EXPECT_EQ(static_cast<KeptWriter&>(*ctx->stdout_writer).flushes, 1);
+    }
+
+    // A status outside 409, 412 and 422 ends with 1; the report is the same.
+    status = 404;
+    err.clear();
+    auto ctx = prepare();
+    EXPECT_EQ(run_handler(&run_get, Command{}, *ctx), 1);
+    EXPECT_EQ(err.rfind("error: 404 2 problems (spec.invalid)\n  error", 0), 0u);
+}
+
+TEST_F(Dispatcher, WrappedErrorsKeepTheirCodeAndTheApiErrorAlone) {
+    auto ctx = prepare();
+    ASSERT_TRUE(ctx);
+    auto report = [&](const Error& e) {
+        err.clear();
+        report_command_error(e, *ctx);
+        return err;
+    };
+    Error usage = Error::usage("invalid selector: x").wrap("reading args");
+    EXPECT_EQ(report(usage), "error: reading args: invalid selector: x\n");
+    EXPECT_EQ(exit_code_of_error(usage), 2);
+
+    api::ApiResponse answer;
+    answer.status = 409;
+    answer.body = R"({"title":"Conflict","code":"stale"})";
+    Error wrapped = api::ApiError::from_response(answer).to_error().wrap("pushing CS-4");
+    EXPECT_EQ(report(wrapped), "error: 409 Conflict (stale)\n");
+    EXPECT_EQ(exit_code_of_error(wrapped), 3);
+}
+
+}  // namespace
+}  // namespace wm::commands
