@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "wm/api/request.hpp"
 #include "wm/core/json.hpp"
 #include "wm/core/unicode.hpp"
 #include "wm/core/utf8.hpp"
@@ -217,7 +218,7 @@ std::string revision_hash_text(const Json& reference) {
 
 std::string agent_api_path(const Json& agent) {
     std::string path = "/api/v1/agents/";
-    if (auto id = json::string_member(agent, "id")) path += *id;
+    if (auto id = json::string_member(agent, "id")) path += api::encode_path_segment(*id);
     return path;
 }
 
