@@ -1,6 +1,7 @@
 #include "wm/commands/commands_command.hpp"
 
 #include "wm/commands/registry.hpp"
+#include "wm/commands/registry_rows.hpp"
 #include "wm/core/json.hpp"
 #include "wm/output/output_context.hpp"
 #include "wm/output/table.hpp"
@@ -13,9 +14,9 @@ int run_commands_command(const CommandsArgs& args, output::OutputContext& ctx) {
         return 0;
     }
     std::vector<RegistryEntry> entries = args.assistant ? assistant_registry_entries() : registry_entries();
-    std::vector<std::vector<std::string>> rows;
+    std::vector<output::TableRow> rows;
     rows.reserve(entries.size());
-    for (const RegistryEntry& e : entries) rows.push_back({e.name, std::string(effect_name(e.effect)), e.about});
+    for (const RegistryEntry& e : entries) rows.push_back(registry_entry_row(e));
     ctx.write_str(output::format_table({"COMMAND", "EFFECT", "PURPOSE"}, rows));
     return 0;
 }

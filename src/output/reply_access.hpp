@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "wm/core/json.hpp"
+#include "wm/output/table.hpp"
 
 namespace wm::output::detail {
 
@@ -42,10 +43,32 @@ inline std::string compact_or_null(const Json* value) {
     return value == nullptr ? std::string("null") : json::to_compact(*value);
 }
 
+// The string of a member, or `fallback`.
+inline std::string string_or(const Json* value, std::string_view fallback) {
+    if (value != nullptr && value->is_string()) return value->get<std::string>();
+    return std::string(fallback);
+}
+
 // The string of a member, or the empty text.
-inline std::string string_or_empty(const Json* value) {
-    if (value == nullptr || !value->is_string()) return {};
-    return value->get<std::string>();
+inline std::string string_or_empty(const Json* value) { return string_or(value, ""); }
+
+// The table text of the value at `keys` below `item`, "-" when it is missing.
+inline std::string text_at(const Json& item, std::initializer_list<std::string_view> keys) {
+    const Json* value = at_path(item, keys);
+    return value == nullptr ? "-" : json_value_text(*value);
+}
+
+// The cells of a group's "key" object for `keys` in order, "-" for each one
+// missing; room is left for one more cell (the group's count).
+inline TableRow group_key_cells(const Json& group, const std::vector<std::string>& keys) {
+    TableRow row;
+    row.reserve(keys.size() + 1);
+    const Json* key = json::object_member(group, "key");
+    for (const std::string& k : keys) {
+        const Json* value = key == nullptr ? nullptr : json::member(*key, k);
+        row.push_back(value == nullptr ? "-" : json_value_text(*value));
+    }
+    return row;
 }
 
 inline bool is_true(const Json* value) { return value != nullptr && value->is_boolean() && value->get<bool>(); }

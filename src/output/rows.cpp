@@ -11,6 +11,7 @@ namespace wm::output {
 using detail::as_i64;
 using detail::at_path;
 using detail::compact_or_null;
+using detail::text_at;
 
 namespace detail {
 
@@ -23,29 +24,14 @@ std::string fixed_decimals(double value, int decimals) {
 
 }  // namespace detail
 
-namespace {
-
-std::string cell_at(const Json& item, std::initializer_list<std::string_view> keys) {
-    const Json* value = at_path(item, keys);
-    return value == nullptr ? "-" : json_value_text(*value);
-}
-
-}  // namespace
-
 TableRow agent_pipeline_row(const Json& item) {
-    return {cell_at(item, {"agent", "host_name"}), cell_at(item, {"agent", "kind"}), cell_at(item, {"agent", "health"}),
-            cell_at(item, {"value"}), cell_at(item, {"component_id"})};
+    return {text_at(item, {"agent", "host_name"}), text_at(item, {"agent", "kind"}), text_at(item, {"agent", "health"}),
+            text_at(item, {"value"}), text_at(item, {"component_id"})};
 }
 
 TableRow agent_group_row(const Json& group, const std::vector<std::string>& keys) {
-    TableRow row;
-    row.reserve(keys.size() + 1);
-    const Json* key = json::object_member(group, "key");
-    for (const std::string& k : keys) {
-        const Json* value = key == nullptr ? nullptr : json::member(*key, k);
-        row.push_back(value == nullptr ? "-" : json_value_text(*value));
-    }
-    row.push_back(cell_at(group, {"count"}));
+    TableRow row = detail::group_key_cells(group, keys);
+    row.push_back(text_at(group, {"count"}));
     return row;
 }
 
@@ -55,13 +41,13 @@ TableRow pin_row(const Json& item) {
         target = "agent " + std::string(*agent);
     } else {
         const Json* selector = json::member(item, "selector");
-        target = cell_at(item, {"agent_kinds"}) + " " + selector_display_text(selector ? *selector : Json());
+        target = text_at(item, {"agent_kinds"}) + " " + selector_display_text(selector ? *selector : Json());
     }
     return {json_field_text(item, "id"),
             "r" + compact_or_null(json::member(item, "revision")),
             std::move(target),
-            cell_at(item, {"agents"}),
-            cell_at(item, {"active_now"}),
+            text_at(item, {"agents"}),
+            text_at(item, {"active_now"}),
             json_timestamp_text(item, "starts_at"),
             json_timestamp_text(item, "expires_at"),
             json_field_text(item, "reason")};
@@ -86,8 +72,8 @@ TableRow rollout_row(const Json& item) {
 TableRow changeset_row(const Json& item) {
     return {"CS-" + compact_or_null(json::member(item, "number")),
             json_field_text(item, "state"),
-            cell_at(item, {"approved"}),
-            cell_at(item, {"validated"}),
+            text_at(item, {"approved"}),
+            text_at(item, {"validated"}),
             json_field_text(item, "author"),
             "r" + compact_or_null(json::member(item, "base_revision")),
             json_field_text(item, "title")};
@@ -130,7 +116,7 @@ std::optional<TableRow> schema_option_row(std::string_view name, const Json& pro
     if (auto t = json::string_member(property, "type")) {
         type = std::string(*t);
     } else {
-        type = cell_at(property, {"type"});
+        type = text_at(property, {"type"});
     }
 
     std::string default_text;

@@ -9,16 +9,13 @@ namespace wm::output {
 using detail::as_i64;
 using detail::at_path;
 using detail::is_true;
+using detail::string_or;
 using detail::string_or_empty;
+using detail::text_at;
 
 namespace {
 
 constexpr std::string_view kEnDash = "\u2013";
-
-std::string text_at(const Json& item, std::initializer_list<std::string_view> keys) {
-    const Json* value = at_path(item, keys);
-    return value == nullptr ? "-" : json_value_text(*value);
-}
 
 // A JSON number that is a non-negative integer.
 std::optional<std::uint64_t> as_count(const Json* value) {
@@ -35,11 +32,6 @@ std::string seconds_cell(const Json* milliseconds) {
     auto ms = as_i64(milliseconds);
     if (!ms) return "-";
     return detail::fixed_decimals(static_cast<double>(*ms) / 1000.0, 1) + "s";
-}
-
-std::string string_or(const Json* value, std::string_view fallback) {
-    if (value != nullptr && value->is_string()) return value->get<std::string>();
-    return std::string(fallback);
 }
 
 }  // namespace
@@ -221,13 +213,7 @@ std::vector<std::string> target_attr_cells(const Json& entry, const std::vector<
 }
 
 TableRow impact_group_row(const Json& group, const std::vector<std::string>& keys) {
-    TableRow row;
-    row.reserve(keys.size() + 1);
-    const Json* key = json::object_member(group, "key");
-    for (const std::string& k : keys) {
-        const Json* value = key == nullptr ? nullptr : json::member(*key, k);
-        row.push_back(value == nullptr ? "-" : json_value_text(*value));
-    }
+    TableRow row = detail::group_key_cells(group, keys);
     const Json* count = json::member(group, "count");
     if (count == nullptr) count = json::member(group, "agents");
     row.push_back(count == nullptr ? "-" : json_value_text(*count));

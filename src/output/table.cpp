@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "reply_access.hpp"
 #include "wm/api/request.hpp"
 #include "wm/core/json.hpp"
 #include "wm/core/unicode.hpp"
@@ -9,16 +10,10 @@
 
 namespace wm::output {
 
-namespace {
+using detail::as_i64;
+using detail::join;
 
-std::string join(const std::vector<std::string>& items, std::string_view sep) {
-    std::string out;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i) out += sep;
-        out += items[i];
-    }
-    return out;
-}
+namespace {
 
 const Json* lookup(const Json& item, std::string_view field) {
     if (!field.empty() && field[0] == '/') {
@@ -31,16 +26,6 @@ const Json* lookup(const Json& item, std::string_view field) {
         }
     }
     return json::member(item, field);
-}
-
-std::optional<std::int64_t> as_i64(const Json* value) {
-    if (value == nullptr) return std::nullopt;
-    if (value->is_number_integer() && !value->is_number_unsigned()) return value->get<std::int64_t>();
-    if (value->is_number_unsigned()) {
-        auto u = value->get<std::uint64_t>();
-        if (u <= static_cast<std::uint64_t>(INT64_MAX)) return static_cast<std::int64_t>(u);
-    }
-    return std::nullopt;
 }
 
 }  // namespace

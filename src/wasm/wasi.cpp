@@ -152,14 +152,19 @@ int64_t write_out(WasiContext& c, uint32_t fd, std::span<const uint8_t> bytes) {
     return static_cast<int64_t>(pipe->write(bytes));
 }
 
+// Reads entry `i` of the iovec array at `iovs` (buffer address, length) and
+// checks that the buffer lies within memory.
+bool iovec_at(Mem& mem, uint32_t iovs, uint32_t i, uint32_t& base, uint32_t& len) {
+    return mem.get32(uint64_t{iovs} + 8 * i, base) && mem.get32(uint64_t{iovs} + 8 * i + 4, len) && mem.ok(base, len);
+}
+
 int32_t fd_write(WasiContext& c, Mem& mem, uint32_t fd, uint32_t iovs, uint32_t n, uint32_t out_ptr) {
     if (!valid_fd(c, fd)) return kBadf;
     if (fd == 0) return kBadf;
     uint64_t total = 0;
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t base, len;
-        if (!mem.get32(uint64_t{iovs} + 8 * i, base) || !mem.get32(uint64_t{iovs} + 8 * i + 4, len)) return kFault;
-        if (!mem.ok(base, len)) return kFault;
+        if (!iovec_at(mem, iovs, i, base, len)) return kFault;
         if (len == 0) continue;
         int64_t w = write_out(c, fd, {mem.at(base), len});
         if (w < 0) return static_cast<int32_t>(-w);
@@ -179,8 +184,7 @@ int32_t fd_read(WasiContext& c, Mem& mem, uint32_t fd, uint32_t iovs, uint32_t n
     uint64_t total = 0;
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t base, len;
-        if (!mem.get32(uint64_t{iovs} + 8 * i, base) || !mem.get32(uint64_t{iovs} + 8 * i + 4, len)) return kFault;
-        if (!mem.ok(base, len)) return kFault;
+        if (!iovec_at(mem, iovs, i, base, len)) return kFault;
         if (len == 0) continue;
         size_t got;
         if (c.inherit_stdin) {

@@ -11,7 +11,7 @@ namespace wm::api::testing {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wm-api-test-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "wm-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         path_ = pattern;
     }

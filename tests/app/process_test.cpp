@@ -1,7 +1,5 @@
 // Runs the built wendlectl as a process and checks what reaches which stream.
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,22 +9,34 @@
 #include <vector>
 
 #include "spawn_process.hpp"
+#include "temp_dir.hpp"
 #include "wm/core/json.hpp"
 
 extern char** environ;
 
 namespace {
 
+using wm::api::testing::TempDir;
 using wm::testing::Outcome;
 using wm::testing::Stdout;
 
-// Runs `program` with `args` and an environment without WENDLECTL_* settings.
+// Runs `program` with `args` in the process's environment without WENDLECTL_*
+// settings and with HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME in a fresh
+// temporary folder, so the developer's own configuration plays no part.
 Outcome run_program(const std::string& program, const std::vector<std::string>& args, Stdout mode = Stdout::Captured) {
+    TempDir home;
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         std::string entry = *e;
-        if (entry.rfind("WENDLECTL_", 0) != 0) env.push_back(entry);
+        if (entry.rfind("WENDLECTL_", 0) == 0 || entry.rfind("HOME=", 0) == 0 ||
+            entry.rfind("XDG_CONFIG_HOME=", 0) == 0 || entry.rfind("XDG_CACHE_HOME=", 0) == 0) {
+            continue;
+        }
+        env.push_back(entry);
     }
+    env.push_back("HOME=" + home.path().string());
+    env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+    env.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
     return wm::testing::spawn_process(program, args, std::move(env), std::nullopt, mode);
 }
 
@@ -43,12 +53,10 @@ TEST(Process, VersionAndHelpGoToStandardOutput) {
     EXPECT_EQ(v.err, "");
 
     // Under another file name the program still calls itself wendlectl.
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("wm-app-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    TempDir dir;
     std::filesystem::path other = dir / "other-name";
     std::filesystem::create_symlink(WENDLECTL_PATH, other);
     EXPECT_EQ(run_program(other.string(), {"--version"}).out, "wendlectl 1.1.0 (7c1e05d9b3fa)\n");
-    std::filesystem::remove_all(dir);
 
     Outcome h = run({"--help"});
     EXPECT_EQ(h.code, 0);

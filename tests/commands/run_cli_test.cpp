@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "temp_dir.hpp"
 #include "wm/commands/top_level.hpp"
 #include "wm/core/error.hpp"
 #include "wm/core/json.hpp"
+
+extern char** environ;
 
 namespace wm::commands {
 namespace {
@@ -27,14 +36,54 @@ struct Outcome {
     std::string out, err;
 };
 
+// For its lifetime the process has no WENDLECTL_* variables (the parser reads
+// some of them) and HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME in a fresh
+// temporary folder, so the developer's own configuration plays no part; the
+// previous values come back afterwards.
+class IsolatedEnvironment {
+public:
+    IsolatedEnvironment() {
+        for (char** e = environ; *e != nullptr; ++e) {
+            std::string entry = *e;
+            std::size_t eq = entry.find('=');
+            std::string name = entry.substr(0, eq);
+            if (name.rfind("WENDLECTL_", 0) == 0) saved_.emplace_back(name, entry.substr(eq + 1));
+        }
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        for (const auto& [name, value] : saved_) ::unsetenv(name.c_str());
+        ::setenv("HOME", home_.path().c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
+    }
+    ~IsolatedEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+    }
+    IsolatedEnvironment(const IsolatedEnvironment&) = delete;
+    IsolatedEnvironment& operator=(const IsolatedEnvironment&) = delete;
+
+private:
+    api::testing::TempDir home_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 Outcome run(std::vector<std::string> args, bool closed_stdout = false) {
+    IsolatedEnvironment isolated;
     Outcome r;
     ProcessIo io;
     io.cwd = ".";
     io.stdin_reader = std::make_unique<output::StringReader>("");
     io.stdout_writer = std::make_unique<SharedWriter>(r.out, closed_stdout);
     io.stderr_writer = std::make_unique<SharedWriter>(r.err, false);
-    api::EnvSettings env = api::EnvSettings::load([](const char*) { return std::optional<std::string>(); });
+    api::EnvSettings env = api::EnvSettings::load();
     r.code = run_cli_with(args, std::move(io), env);
     return r;
 }

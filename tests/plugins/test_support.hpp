@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.hpp"
+
 namespace wm::plugins::testing {
 
 inline std::vector<std::uint8_t> test_module(const std::string& name) {
@@ -18,21 +20,7 @@ inline std::vector<std::uint8_t> test_module(const std::string& name) {
     return bytes;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wm-plugins-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+// The scratch directory the API tests use too.
+using wm::api::testing::TempDir;
 
 }  // namespace wm::plugins::testing

@@ -8,15 +8,13 @@
 #include <fstream>
 #include <thread>
 
+#include "fixture.hpp"
+
 using namespace wm::wasm;
 
 namespace {
 
-std::vector<uint8_t> fixture(const std::string& name) {
-    std::ifstream in(std::string(WM_WASM_FIXTURE_DIR) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
+using wm::wasm::testing::fixture;
 
 std::shared_ptr<const Engine> make_engine(bool fuel = false) {
     return std::make_shared<Engine>(EngineConfig{.epoch_interruption = true, .fuel = fuel});

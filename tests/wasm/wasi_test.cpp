@@ -2,17 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include "fixture.hpp"
 
 using namespace wm::wasm;
 
 namespace {
 
-std::vector<uint8_t> fixture(const std::string& name) {
-    std::ifstream in(std::string(WM_WASM_FIXTURE_DIR) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
+using wm::wasm::testing::fixture;
 
 struct Outcome {
     std::optional<RunError> error;
@@ -120,6 +116,54 @@ TEST(Wasi, OutputPipeRefusesBytesBeyondCapacity) {
     EXPECT_EQ(p.write(bytes), 0u);
     EXPECT_EQ(p.take(), "abcda");
     EXPECT_EQ(p.size(), 0u);
+}
+
+TEST(Wasi, IovecsOutsideMemoryAreFaults) {
+    auto engine = std::make_shared<Engine>(EngineConfig{});
+    auto module = Module::compile(engine, fixture("iovecs.wasm"));
+    ASSERT_TRUE(module.ok()) << module.error();
+    Linker linker(engine);
+    add_wasi_to_linker(linker, [](Store& s) -> WasiContext& { return std::any_cast<WasiContext&>(s.data()); });
+
+    constexpr int32_t kSuccess = 0, kFault = 21;
+    struct Case {
+        const char* call;
+        uint32_t iovs, base, len;
+        int32_t errno_value;
+    };
+    const Case cases[] = {
+        {"write", 16, 64, 4, kSuccess},
+        {"read", 16, 64, 4, kSuccess},
+        // The iovec array runs past the end of memory, or wraps around 32 bits.
+        {"write", 65532, 64, 4, kFault},
+        {"read", 65532, 64, 4, kFault},
+        {"write", 0xFFFFFFF8u, 64, 4, kFault},
+        {"read", 0xFFFFFFF8u, 64, 4, kFault},
+        // The buffer runs past the end of memory, or wraps around 32 bits.
+        {"write", 16, 65534, 4, kFault},
+        {"read", 16, 65534, 4, kFault},
+        {"write", 16, 0xFFFFFFFFu, 2, kFault},
+        {"read", 16, 0xFFFFFFFFu, 2, kFault},
+    };
+    for (const Case& c : cases) {
+        WasiContext ctx;
+        ctx.stdin_bytes = "abcd";
+        auto out = std::make_shared<OutputPipe>(1024);
+        ctx.stdout_pipe = out;
+        Store store(engine, std::any(std::move(ctx)));
+        store.set_epoch_deadline(UINT64_MAX);
+        auto inst = linker.instantiate(store, module.value());
+        ASSERT_TRUE(inst.ok()) << inst.error().text();
+        auto r = inst.value()->call(
+            store, c.call,
+            std::vector<Value>{Value::i32(static_cast<int32_t>(c.iovs)), Value::i32(static_cast<int32_t>(c.base)),
+                               Value::i32(static_cast<int32_t>(c.len))});
+        ASSERT_TRUE(r.ok()) << c.call << " " << c.iovs << " " << r.error().text();
+        EXPECT_EQ(r.value()[0].as_i32(), c.errno_value) << c.call << " iovs " << c.iovs << " base " << c.base;
+        if (std::string(c.call) == "write") {
+            EXPECT_EQ(out->contents(), c.errno_value == kSuccess ? std::string(4, '\0') : "") << c.iovs;
+        }
+    }
 }
 
 }  // namespace

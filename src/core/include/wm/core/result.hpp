@@ -15,11 +15,13 @@ struct Failure {
 
 inline Failure fail(std::string message) { return Failure{std::move(message)}; }
 
-template <class T>
-class [[nodiscard]] Result {
+// A value of type T or an error of type E, with the value accessors that
+// Result and the error-carrying results of other layers share.
+template <class T, class E>
+class [[nodiscard]] ValueOr {
 public:
-    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-    Result(Failure failure) : v_(std::in_place_index<1>, std::move(failure)) {}
+    ValueOr(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+    ValueOr(E error) : v_(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -32,10 +34,20 @@ public:
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
 
-    const std::string& error() const { return std::get<1>(v_).message; }
+protected:
+    const E& error_value() const& { return std::get<1>(v_); }
+    E&& error_value() && { return std::get<1>(std::move(v_)); }
 
 private:
-    std::variant<T, Failure> v_;
+    std::variant<T, E> v_;
+};
+
+template <class T>
+class [[nodiscard]] Result : public ValueOr<T, Failure> {
+public:
+    using ValueOr<T, Failure>::ValueOr;
+
+    const std::string& error() const { return this->error_value().message; }
 };
 
 template <>

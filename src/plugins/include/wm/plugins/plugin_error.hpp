@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 
 #include "wm/core/duration.hpp"
 #include "wm/core/error.hpp"
+#include "wm/core/result.hpp"
 
 namespace wm::plugins {
 
@@ -99,27 +99,12 @@ private:
 
 // Either a value or a PluginError.
 template <class T>
-class [[nodiscard]] PluginResult {
+class [[nodiscard]] PluginResult : public ValueOr<T, PluginError> {
 public:
-    PluginResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-    PluginResult(PluginError error) : v_(std::in_place_index<1>, std::move(error)) {}
+    using ValueOr<T, PluginError>::ValueOr;
 
-    bool ok() const { return v_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-
-    T& value() & { return std::get<0>(v_); }
-    const T& value() const& { return std::get<0>(v_); }
-    T&& value() && { return std::get<0>(std::move(v_)); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-    T& operator*() & { return value(); }
-    const T& operator*() const& { return value(); }
-
-    const PluginError& error() const { return std::get<1>(v_); }
-    PluginError&& take_error() && { return std::get<1>(std::move(v_)); }
-
-private:
-    std::variant<T, PluginError> v_;
+    const PluginError& error() const { return this->error_value(); }
+    PluginError&& take_error() && { return std::move(*this).error_value(); }
 };
 
 }  // namespace wm::plugins
