@@ -70,8 +70,9 @@ Json api_list_all(ApiClient& client, std::string_view path, Interrupt& interrupt
     Json page;
     for (;;) {
         page = api_get_json(client, next, interrupt);
-        if (const Json* list = json::array_member(page, "items")) {
-            for (const Json& item : *list) items.push_back(item);
+        if (json::array_member(page, "items") != nullptr) {
+            // Move the page's items: a long listing is held once, not twice.
+            for (Json& item : page["items"]) items.push_back(std::move(item));
         }
         auto cursor = json::string_member(page, "next_cursor");
         if (!cursor) break;
