@@ -1,0 +1,595 @@
+#pragma once
+// The typed reading engine of spec documents.
+//
+// A record is described once, as a table of fields (key, further names, value
+// type, presence and when the writer leaves it out); the same table reads the
+// record from the spec value tree and writes it back. Reading follows one
+// contract for every record:
+//   - a table is read key by key in ascending byte order; unknown keys fail,
+//     then the required fields are checked in declared order;
+//   - an array is read positionally (element i is field i);
+//   - the first failure ends the read and carries the path of the deepest
+//     value involved ("browser.viewport.width", "cookies[1]", "[2]").
+//
+// Adding a record:
+//
+//   struct Viewport {
+//       std::uint32_t width = 0;
+//       std::uint32_t height = 0;
+//       std::optional<double> device_scale_factor;
+//       bool mobile = false;
+//       static const RecordDef<Viewport>& schema();
+//       bool operator==(const Viewport&) const = default;
+//   };
+//
+//   const RecordDef<Viewport>& Viewport::schema() {
+//       static const RecordDef<Viewport> def{"Viewport", {
+//           required("width", &Viewport::width),
+//           required("height", &Viewport::height),
+//           optional("deviceScaleFactor", &Viewport::device_scale_factor),
+//           defaulted("mobile", &Viewport::mobile, false),
+//       }};
+//       return def;
+//   }
+//
+// and then read_with_path<Viewport>(value), or use Viewport as the type of a
+// field of another record, of a list or of a map. Enumerations read from their
+// names get an EnumTraits specialisation; value forms with their own shapes get
+// a Codec specialisation (see value_forms.hpp).
+
+#include <algorithm>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "wm/core/json_fwd.hpp"
+#include "wm/core/kinds.hpp"
+#include "wm/core/result.hpp"
+#include "wm/core/selector.hpp"
+#include "wm/spec/record_fwd.hpp"
+
+namespace wm::spec {
+
+// ---------------------------------------------------------------------------
+// Field path and errors
+
+struct PathSegment {
+    enum class Kind { Key, Index, Variant, Unknown };
+    Kind kind = Kind::Key;
+    std::string name;       // Key and Variant
+    std::size_t index = 0;  // Index
+};
+
+// "." for the empty path; keys joined by ".", indexes as "[i]" with no dot.
+std::string path_text(std::span<const PathSegment> path);
+
+// A failure of typed reading: the message and the path of the value it concerns.
+struct ReadError {
+    std::string path = ".";
+    std::string message;
+    // "{path}: {message}", or the message alone when the path is ".".
+    std::string text() const;
+};
+
+// What the invalid-type and invalid-value messages say was found:
+// "null", "boolean `true`", "integer `-1`", "floating point `2.0`",
+// "string \"x\"", "sequence", "map". With `redact_strings` a string is
+// shown as "string (redacted)" (slots that hold secret references).
+std::string found_text(const Json& value, bool redact_strings = false);
+
+// The shortest decimal text that reads back as `value`, never with an
+// exponent, always with a decimal point ("2.0", "1.5", "-0.0").
+std::string float_text(double value);
+
+// `a`; `a` or `b`; one of `a`, `b`, `c`.
+std::string name_list(std::span<const std::string_view> names);
+
+// Carries the field path down a read and keeps the first failure.
+class Reader {
+public:
+    class [[nodiscard]] Scope {
+    public:
+        explicit Scope(Reader& reader) : reader_(&reader) {}
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        ~Scope() { reader_->path_.pop_back(); }
+
+    private:
+        Reader* reader_;
+    };
+
+    Scope key(std::string_view key);
+    Scope index(std::size_t index);
+    Scope variant(std::string_view name);
+
+    const std::vector<PathSegment>& path() const { return path_; }
+
+    // Records `message` at the current path unless a failure is already
+    // recorded (the innermost level records first). Always returns false so
+    // readers can `return r.fail(...)`.
+    bool fail(std::string message);
+    bool missing_field(std::string_view key);
+    bool unknown_field(std::string_view key, std::span<const std::string_view> expected);
+    bool duplicate_field(std::string_view key);
+    bool invalid_type(const Json& found, std::string_view expected, bool redact_strings = false);
+    bool invalid_value(const Json& found, std::string_view expected);
+    bool invalid_value_text(std::string_view found, std::string_view expected);
+    bool invalid_length(std::size_t length, std::string_view expected);
+    bool unknown_variant(std::string_view name, std::span<const std::string_view> expected);
+
+    bool failed() const { return error_.has_value(); }
+    const std::optional<ReadError>& error() const { return error_; }
+
+private:
+    std::vector<PathSegment> path_;
+    std::optional<ReadError> error_;
+};
+
+// ---------------------------------------------------------------------------
+// Value codecs: how one C++ type is read from and written to a spec value.
+//
+//   static bool read(Reader&, const Json&, T& out);
+//   static Json write(const T&);
+
+template <class T>
+concept SpecRecord = requires {
+    { T::schema() } -> std::same_as<const RecordDef<T>&>;
+};
+
+// Enumerations read from their names: specialise EnumTraits with
+//   static std::span<const std::string_view> names();  // declared order
+// The enumerator values are the positions in that list.
+template <class E>
+concept SpecEnum = std::is_enum_v<E> && requires {
+    { EnumTraits<E>::names() } -> std::convertible_to<std::span<const std::string_view>>;
+};
+
+// Shared parts of the codecs.
+namespace detail {
+bool read_unsigned(Reader& r, const Json& v, std::uint64_t max, std::string_view expected,
+                   std::uint64_t& out);
+bool read_signed(Reader& r, const Json& v, std::int64_t min, std::int64_t max,
+                 std::string_view expected, std::int64_t& out);
+// At most 1 MiB worth of elements is reserved, whatever the array announces.
+inline std::size_t reserve_count(std::size_t announced, std::size_t element_size) {
+    return std::min(announced, (std::size_t{1} << 20) / std::max<std::size_t>(element_size, 1));
+}
+bool read_enum_index(Reader& r, const Json& v, std::span<const std::string_view> names,
+                     std::size_t& out);
+}  // namespace detail
+
+template <>
+struct Codec<std::string> {
+    static constexpr std::string_view expected = "a string";
+    static bool read(Reader& r, const Json& v, std::string& out) {
+        if (!v.is_string()) return r.invalid_type(v, expected);
+        out = v.get_ref<const std::string&>();
+        return true;
+    }
+    static Json write(const std::string& s) { return Json(s); }
+};
+
+template <>
+struct Codec<bool> {
+    static bool read(Reader& r, const Json& v, bool& out) {
+        if (!v.is_boolean()) return r.invalid_type(v, "a boolean");
+        out = v.get<bool>();
+        return true;
+    }
+    static Json write(bool b) { return Json(b); }
+};
+
+template <class T>
+    requires(std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>)
+struct Codec<T> {
+    static constexpr std::string_view expected() {
+        if constexpr (sizeof(T) == 1) return "u8";
+        else if constexpr (sizeof(T) == 2) return "u16";
+        else if constexpr (sizeof(T) == 4) return "u32";
+        else return "u64";
+    }
+    static bool read(Reader& r, const Json& v, T& out) {
+        std::uint64_t n = 0;
+        if (!detail::read_unsigned(r, v, std::numeric_limits<T>::max(), expected(), n)) return false;
+        out = static_cast<T>(n);
+        return true;
+    }
+    static Json write(T n) { return Json(static_cast<std::uint64_t>(n)); }
+};
+
+template <class T>
+    requires(std::is_integral_v<T> && std::is_signed_v<T>)
+struct Codec<T> {
+    static constexpr std::string_view expected() {
+        if constexpr (sizeof(T) == 1) return "i8";
+        else if constexpr (sizeof(T) == 2) return "i16";
+        else if constexpr (sizeof(T) == 4) return "i32";
+        else return "i64";
+    }
+    static bool read(Reader& r, const Json& v, T& out) {
+        std::int64_t n = 0;
+        if (!detail::read_signed(r, v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
+                                 expected(), n))
+            return false;
+        out = static_cast<T>(n);
+        return true;
+    }
+    static Json write(T n) {
+        if (n >= 0) return Json(static_cast<std::uint64_t>(n));
+        return Json(static_cast<std::int64_t>(n));
+    }
+};
+
+template <>
+struct Codec<double> {
+    static bool read(Reader& r, const Json& v, double& out) {
+        if (!v.is_number()) return r.invalid_type(v, "f64");
+        out = v.get<double>();
+        return true;
+    }
+    static Json write(double d) { return Json(d); }
+};
+
+// Any spec value, held unchanged; never fails.
+template <>
+struct Codec<Json> {
+    static bool read(Reader&, const Json& v, Json& out) {
+        out = v;
+        return true;
+    }
+    static Json write(const Json& v) { return v; }
+};
+
+// Null gives nothing; any other value is read as T.
+template <class T>
+struct Codec<std::optional<T>> {
+    static bool read(Reader& r, const Json& v, std::optional<T>& out) {
+        if (v.is_null()) {
+            out.reset();
+            return true;
+        }
+        T value{};
+        if (!Codec<T>::read(r, v, value)) return false;
+        out = std::move(value);
+        return true;
+    }
+    static Json write(const std::optional<T>& v) { return v ? Codec<T>::write(*v) : Json(nullptr); }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+    static bool read(Reader& r, const Json& v, std::vector<T>& out) {
+        if (!v.is_array()) return r.invalid_type(v, "a sequence");
+        out.clear();
+        out.reserve(detail::reserve_count(v.size(), sizeof(T)));
+        std::size_t i = 0;
+        for (const Json& element : v) {
+            auto scope = r.index(i++);
+            T value{};
+            if (!Codec<T>::read(r, element, value)) return false;
+            out.push_back(std::move(value));
+        }
+        return true;
+    }
+    static Json write(const std::vector<T>& list) {
+        Json out = Json::array();
+        for (const T& item : list) out.push_back(Codec<T>::write(item));
+        return out;
+    }
+};
+
+template <class T>
+struct Codec<std::map<std::string, T>> {
+    static bool read(Reader& r, const Json& v, std::map<std::string, T>& out) {
+        if (!v.is_object()) return r.invalid_type(v, "a map");
+        out.clear();
+        for (const auto& [key, element] : v.items()) {
+            auto scope = r.key(key);
+            T value{};
+            if (!Codec<T>::read(r, element, value)) return false;
+            out.emplace(key, std::move(value));
+        }
+        return true;
+    }
+    static Json write(const std::map<std::string, T>& map) {
+        Json out = Json::object();
+        for (const auto& [key, item] : map) out[key] = Codec<T>::write(item);
+        return out;
+    }
+};
+
+// A pair read from an array of exactly two elements ("portRange").
+template <class A, class B>
+struct Codec<std::pair<A, B>> {
+    static bool read(Reader& r, const Json& v, std::pair<A, B>& out) {
+        static constexpr std::string_view expected = "an array of length 2";
+        if (!v.is_array()) return r.invalid_type(v, expected);
+        if (v.size() < 1) return r.invalid_length(0, expected);
+        {
+            auto scope = r.index(0);
+            if (!Codec<A>::read(r, v[0], out.first)) return false;
+        }
+        if (v.size() < 2) return r.invalid_length(1, expected);
+        {
+            auto scope = r.index(1);
+            if (!Codec<B>::read(r, v[1], out.second)) return false;
+        }
+        if (v.size() > 2) return r.invalid_length(v.size(), "fewer elements in array");
+        return true;
+    }
+    static Json write(const std::pair<A, B>& p) {
+        return Json::array({Codec<A>::write(p.first), Codec<B>::write(p.second)});
+    }
+};
+
+// A string naming one variant, or a one-key table naming it with null content.
+template <SpecEnum E>
+struct Codec<E> {
+    static bool read(Reader& r, const Json& v, E& out) {
+        std::size_t index = 0;
+        if (!detail::read_enum_index(r, v, EnumTraits<E>::names(), index)) return false;
+        out = static_cast<E>(index);
+        return true;
+    }
+    static Json write(E e) {
+        auto names = EnumTraits<E>::names();
+        return Json(std::string(names[static_cast<std::size_t>(e)]));
+    }
+};
+
+template <>
+struct EnumTraits<AgentKind> {
+    static std::span<const std::string_view> names();
+};
+
+// A label selector in its table form; the selector reader's messages are the
+// messages at the selector's path.
+template <>
+struct Codec<LabelSelector> {
+    static bool read(Reader& r, const Json& v, LabelSelector& out);
+    static Json write(const LabelSelector& s);
+};
+
+// ---------------------------------------------------------------------------
+// Records
+
+enum class Presence { Required, Optional, Defaulted };
+
+// One field of a record: its key and further names, how it is read, what it
+// holds when absent, and when the writer leaves it out.
+template <class R>
+struct FieldDef {
+    std::string_view key;
+    std::vector<std::string_view> aliases;  // further names read into the same field
+    Presence presence = Presence::Required;
+    std::function<bool(Reader&, const Json&, R&)> read;
+    std::function<void(R&)> set_absent;       // the value of an absent key
+    std::function<bool(const R&)> is_absent;  // the writer leaves the key out
+    std::function<Json(const R&)> write;
+
+    // A further name of the field, listed right after the key in messages.
+    FieldDef&& alias(std::string_view name) && {
+        aliases.push_back(name);
+        return std::move(*this);
+    }
+    // The writer writes the field even when it holds its default.
+    FieldDef&& always_written() && {
+        is_absent = [](const R&) { return false; };
+        return std::move(*this);
+    }
+    // The writer leaves the field out when `omit` says so.
+    FieldDef&& omitted_when(std::function<bool(const R&)> omit) && {
+        is_absent = std::move(omit);
+        return std::move(*this);
+    }
+};
+
+template <class R>
+struct RecordDef {
+    std::string_view name;
+    std::vector<FieldDef<R>> fields;
+    // Show strings as "string (redacted)" when the value is not a record:
+    // a slot for a secret reference may have been given the secret itself.
+    bool redact_found_strings = false;
+
+    // "struct {name}"
+    std::string kind_text() const { return "struct " + std::string(name); }
+    // "struct {name} with {n} elements" ("1 element").
+    std::string array_text() const {
+        return "struct " + std::string(name) + " with " + std::to_string(fields.size()) +
+               (fields.size() == 1 ? " element" : " elements");
+    }
+    // Keys in declared order, each field's further names right after its key.
+    std::vector<std::string_view> key_names() const {
+        std::vector<std::string_view> names;
+        for (const auto& f : fields) {
+            names.push_back(f.key);
+            names.insert(names.end(), f.aliases.begin(), f.aliases.end());
+        }
+        return names;
+    }
+    // The field that `key` names, or nothing.
+    std::optional<std::size_t> find(std::string_view key) const {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].key == key) return i;
+            for (auto alias : fields[i].aliases)
+                if (alias == key) return i;
+        }
+        return std::nullopt;
+    }
+};
+
+// Field builders. `member` is the record's data member of type T; the value is
+// read with Codec<T>.
+template <class R, class T>
+FieldDef<R> required(std::string_view key, T R::*member) {
+    FieldDef<R> f;
+    f.key = key;
+    f.presence = Presence::Required;
+    f.read = [member](Reader& r, const Json& v, R& out) { return Codec<T>::read(r, v, out.*member); };
+    f.set_absent = [](R&) {};
+    f.is_absent = [](const R&) { return false; };
+    f.write = [member](const R& rec) { return Codec<T>::write(rec.*member); };
+    return f;
+}
+
+// Absent or null: nothing. Written only when set.
+template <class R, class T>
+FieldDef<R> optional(std::string_view key, std::optional<T> R::*member) {
+    FieldDef<R> f;
+    f.key = key;
+    f.presence = Presence::Optional;
+    f.read = [member](Reader& r, const Json& v, R& out) {
+        return Codec<std::optional<T>>::read(r, v, out.*member);
+    };
+    f.set_absent = [member](R& out) { (out.*member).reset(); };
+    f.is_absent = [member](const R& rec) { return !(rec.*member).has_value(); };
+    f.write = [member](const R& rec) { return Codec<T>::write(*(rec.*member)); };
+    return f;
+}
+
+// Absent: the default (null is read as T and so refused). Written only when
+// it differs from the default, unless marked always_written().
+template <class R, class T, class D = T>
+FieldDef<R> defaulted(std::string_view key, T R::*member, D default_value = D{}) {
+    FieldDef<R> f;
+    f.key = key;
+    f.presence = Presence::Defaulted;
+    T def(std::move(default_value));
+    f.read = [member](Reader& r, const Json& v, R& out) { return Codec<T>::read(r, v, out.*member); };
+    f.set_absent = [member, def](R& out) { out.*member = def; };
+    if constexpr (std::equality_comparable<T>) {
+        f.is_absent = [member, def](const R& rec) { return rec.*member == def; };
+    } else {
+        f.is_absent = [](const R&) { return false; };
+    }
+    f.write = [member](const R& rec) { return Codec<T>::write(rec.*member); };
+    return f;
+}
+
+// A field read and written by hand (a value form kept in a member of its own
+// shape, or a field whose codec differs from its C++ type's).
+template <class R>
+FieldDef<R> custom_field(std::string_view key, Presence presence,
+                         std::function<bool(Reader&, const Json&, R&)> read,
+                         std::function<void(R&)> set_absent, std::function<bool(const R&)> is_absent,
+                         std::function<Json(const R&)> write) {
+    FieldDef<R> f;
+    f.key = key;
+    f.presence = presence;
+    f.read = std::move(read);
+    f.set_absent = std::move(set_absent);
+    f.is_absent = std::move(is_absent);
+    f.write = std::move(write);
+    return f;
+}
+
+// Reads a record from a table (by key) or an array (by position).
+template <class R>
+bool read_record(Reader& r, const Json& v, const RecordDef<R>& def, R& out) {
+    const auto& fields = def.fields;
+    if (v.is_object()) {
+        std::vector<bool> seen(fields.size(), false);
+        for (const auto& [key, value] : v.items()) {
+            auto index = def.find(key);
+            if (!index) {
+                auto scope = r.key(key);
+                auto names = def.key_names();
+                return r.unknown_field(key, names);
+            }
+            if (seen[*index]) return r.duplicate_field(fields[*index].key);
+            seen[*index] = true;
+            auto scope = r.key(key);
+            if (!fields[*index].read(r, value, out)) return false;
+        }
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (seen[i]) continue;
+            if (fields[i].presence == Presence::Required) return r.missing_field(fields[i].key);
+            fields[i].set_absent(out);
+        }
+        return true;
+    }
+    if (v.is_array()) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i < v.size()) {
+                auto scope = r.index(i);
+                if (!fields[i].read(r, v[i], out)) return false;
+            } else if (fields[i].presence == Presence::Required) {
+                return r.invalid_length(i, def.array_text());
+            } else {
+                fields[i].set_absent(out);
+            }
+        }
+        if (v.size() > fields.size()) return r.invalid_length(v.size(), "fewer elements in array");
+        return true;
+    }
+    return r.invalid_type(v, def.kind_text(), def.redact_found_strings);
+}
+
+// The record's object: each field in declared order unless the field says it
+// is left out (absent optional, default value).
+template <class R>
+Json write_record(const R& rec, const RecordDef<R>& def) {
+    Json out = Json::object();
+    for (const auto& f : def.fields) {
+        if (f.is_absent(rec)) continue;
+        out[std::string(f.key)] = f.write(rec);
+    }
+    return out;
+}
+
+template <SpecRecord R>
+struct Codec<R> {
+    static bool read(Reader& r, const Json& v, R& out) { return read_record(r, v, R::schema(), out); }
+    static Json write(const R& rec) { return write_record(rec, R::schema()); }
+};
+
+// ---------------------------------------------------------------------------
+// Entry points
+
+// Reads one value of type T at the reader's current path (for hand-written
+// readers that walk a table themselves).
+template <class T>
+bool read(Reader& r, const Json& value, T& out) {
+    return Codec<T>::read(r, value, out);
+}
+
+// Reads `value` as T with a fresh, empty path. The failure carries its path.
+template <class T>
+std::optional<T> read_value(const Json& value, ReadError& error) {
+    Reader r;
+    T out{};
+    if (Codec<T>::read(r, value, out)) return out;
+    error = r.error().value_or(ReadError{".", "read failed"});
+    return std::nullopt;
+}
+
+// Reads `value` as T; the failure text is "{path}: {message}", or the message
+// alone at the root.
+template <class T>
+Result<T> read_with_path(const Json& value) {
+    ReadError error;
+    auto out = read_value<T>(value, error);
+    if (out) return std::move(*out);
+    return fail(error.text());
+}
+
+// The spec value of a typed value.
+template <class T>
+Json to_json_value(const T& value) {
+    return Codec<T>::write(value);
+}
+
+}  // namespace wm::spec

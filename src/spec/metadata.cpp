@@ -1,0 +1,25 @@
+#include "wm/spec/metadata.hpp"
+
+#include "wm/spec/reader.hpp"
+
+namespace wm::spec {
+
+const RecordDef<Metadata>& Metadata::schema() {
+    static const RecordDef<Metadata> def{"Metadata",
+                                         {
+                                             required("name", &Metadata::name),
+                                             required("owner", &Metadata::owner),
+                                             optional("description", &Metadata::description),
+                                             defaulted("labels", &Metadata::labels),
+                                         }};
+    return def;
+}
+
+Result<Metadata> Metadata::deserialize(const Json& value) {
+    ReadError error;
+    auto metadata = read_value<Metadata>(value, error);
+    if (!metadata) return fail(error.message);
+    return std::move(*metadata);
+}
+
+}  // namespace wm::spec
