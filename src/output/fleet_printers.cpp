@@ -12,6 +12,8 @@ namespace wm::output {
 
 namespace {
 
+using detail::join;
+
 const Json& null_value() {
     static const Json null;
     return null;
@@ -39,15 +41,6 @@ void append_indented_table(const std::string& table, std::string& out) {
         out += '\n';
         pos = end + 1;
     }
-}
-
-std::string join(const std::vector<std::string>& items, std::string_view sep) {
-    std::string out;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i) out += sep;
-        out += items[i];
-    }
-    return out;
 }
 
 // The plain list tables: `columns` over the reply's "items".

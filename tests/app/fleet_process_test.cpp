@@ -12,8 +12,6 @@
 #include "temp_dir.hpp"
 #include "wm/core/json.hpp"
 
-extern char** environ;
-
 namespace {
 
 using wm::api::testing::RawHttpServer;
@@ -24,13 +22,7 @@ using wm::testing::Outcome;
 // Runs wendlectl with a home of its own and the server and token from the environment.
 Outcome run_wendlectl(const std::string& server, const std::vector<std::string>& args) {
     TempDir home;
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        std::string entry = *e;
-        if (entry.rfind("WENDLECTL_", 0) != 0 && entry.rfind("XDG_", 0) != 0 && entry.rfind("HOME=", 0) != 0) {
-            env.push_back(entry);
-        }
-    }
+    std::vector<std::string> env = wm::testing::isolated_environment();
     env.push_back("HOME=" + home.path().string());
     env.push_back("WENDLECTL_SERVER=" + server);
     env.push_back("WENDLECTL_TOKEN=tok-1");

@@ -14,8 +14,6 @@
 #include "spawn_process.hpp"
 #include "temp_dir.hpp"
 
-extern char** environ;
-
 namespace {
 
 using wm::api::testing::RawHttpServer;
@@ -27,12 +25,7 @@ using wm::testing::Outcome;
 // environment without WENDLECTL_*, HOME and XDG_* plus `vars`.
 Outcome run(const std::vector<std::string>& args, const std::string& input,
             const std::map<std::string, std::string>& vars) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        std::string entry = *e;
-        if (entry.rfind("WENDLECTL_", 0) == 0 || entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0) continue;
-        env.push_back(entry);
-    }
+    std::vector<std::string> env = wm::testing::isolated_environment();
     for (const auto& [name, value] : vars) env.push_back(name + "=" + value);
     return wm::testing::spawn_process(WENDLECTL_PATH, args, std::move(env), input);
 }

@@ -12,8 +12,6 @@
 #include "temp_dir.hpp"
 #include "wm/core/json.hpp"
 
-extern char** environ;
-
 namespace {
 
 using wm::api::testing::TempDir;
@@ -25,15 +23,7 @@ using wm::testing::Stdout;
 // temporary folder, so the developer's own configuration plays no part.
 Outcome run_program(const std::string& program, const std::vector<std::string>& args, Stdout mode = Stdout::Captured) {
     TempDir home;
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        std::string entry = *e;
-        if (entry.rfind("WENDLECTL_", 0) == 0 || entry.rfind("HOME=", 0) == 0 ||
-            entry.rfind("XDG_CONFIG_HOME=", 0) == 0 || entry.rfind("XDG_CACHE_HOME=", 0) == 0) {
-            continue;
-        }
-        env.push_back(entry);
-    }
+    std::vector<std::string> env = wm::testing::isolated_environment();
     env.push_back("HOME=" + home.path().string());
     env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
     env.push_back("XDG_CACHE_HOME=" + (home / "cache").string());

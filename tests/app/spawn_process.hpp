@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+extern char** environ;
+
 namespace wm::testing {
 
 struct Outcome {
@@ -24,6 +26,19 @@ struct Outcome {
 };
 
 enum class Stdout { Captured, ClosedPipe };
+
+// The test process's environment without any WENDLECTL_* setting and without
+// HOME and XDG_* folders, so a developer's own configuration plays no part;
+// callers add the folders and settings they want.
+inline std::vector<std::string> isolated_environment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("WENDLECTL_", 0) == 0 || entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0) continue;
+        env.push_back(std::move(entry));
+    }
+    return env;
+}
 
 // `env` holds "NAME=value" entries. Standard input is `input` (small enough
 // for a pipe's buffer) or, without one, the test's own. With
