@@ -14,7 +14,7 @@
 namespace wm::spec {
 namespace {
 
-// Fixture records shaped like the spec's own, so the messages can be checked
+// Fixture records shaped like the real spec records, so the messages can be checked
 // against known texts.
 struct Screen {
     std::uint32_t width = 0;
