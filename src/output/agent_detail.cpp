@@ -1,5 +1,6 @@
 #include "wm/output/agent_detail.hpp"
 
+#include "reply_access.hpp"
 #include "wm/core/json.hpp"
 #include "wm/output/table.hpp"
 
@@ -35,9 +36,6 @@ std::string format_agent_detail(const Json& agent) {
         sync += *reason;
         sync += ')';
     }
-    const Json* quarantined = json::member(agent, "quarantined");
-    const bool is_quarantined = quarantined != nullptr && quarantined->is_boolean() && quarantined->get<bool>();
-
     std::vector<DetailField> fields = {
         {"host", json_field_text(agent, "host_name")},
         {"kind", json_field_text(agent, "kind")},
@@ -51,8 +49,8 @@ std::string format_agent_detail(const Json& agent) {
         {"applied", revision_hash_text(member_or_null(agent, "applied"))},
         {"assurance", json_field_text(agent, "assurance")},
         {"identity", json_field_text(agent, "identity_subject")},
-        {"pending approval", json_value_text(member_or_null(agent, "pending_approval"))},
-        {"quarantined", is_quarantined ? "yes: " + json_field_text(agent, "quarantine_reason") : "no"},
+        {"pending approval", detail::text_at(agent, {"pending_approval"})},
+        {"quarantined", detail::is_true(json::member(agent, "quarantined")) ? "yes: " + json_field_text(agent, "quarantine_reason") : "no"},
         {"last seen", json_timestamp_text(agent, "last_seen_at")},
         {"source ip", json_field_text(agent, "last_source_ip")},
     };
