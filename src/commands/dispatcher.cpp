@@ -8,7 +8,7 @@
 
 #include "wm/api/api_error.hpp"
 #include "wm/api/config.hpp"
-#include "wm/api/diagnostic.hpp"
+#include "wm/core/diagnostic.hpp"
 #include "wm/api/http_client.hpp"
 #include "wm/core/json.hpp"
 
@@ -68,8 +68,8 @@ void report_command_error(const Error& error, const output::OutputContext& ctx) 
         }
     }
     ctx.eprintln("error: " + api::format_api_error(*api_error));
-    for (const api::Diagnostic& diagnostic : api_error->diagnostics()) {
-        ctx.eprintln("  " + api::format_diagnostic(diagnostic));
+    for (const wm::Diagnostic& diagnostic : api_error->diagnostics()) {
+        ctx.eprintln("  " + wm::format_diagnostic(diagnostic));
     }
 }
 

@@ -49,24 +49,24 @@ void DebugForm::one_text(std::string& out, std::string_view name, std::string_vi
     one_value(out, name, quoted(text));
 }
 
-void fmt_debug(std::string& out, api::Level level) {
+void fmt_debug(std::string& out, wm::Level level) {
     switch (level) {
-        case api::Level::L0: out += "L0"; return;
-        case api::Level::L1: out += "L1"; return;
-        case api::Level::L2: out += "L2"; return;
-        case api::Level::L3: out += "L3"; return;
+        case wm::Level::L0: out += "L0"; return;
+        case wm::Level::L1: out += "L1"; return;
+        case wm::Level::L2: out += "L2"; return;
+        case wm::Level::L3: out += "L3"; return;
     }
 }
 
-void fmt_debug(std::string& out, api::Severity severity) {
+void fmt_debug(std::string& out, wm::Severity severity) {
     switch (severity) {
-        case api::Severity::Error: out += "Error"; return;
-        case api::Severity::Warning: out += "Warning"; return;
-        case api::Severity::Info: out += "Info"; return;
+        case wm::Severity::Error: out += "Error"; return;
+        case wm::Severity::Warning: out += "Warning"; return;
+        case wm::Severity::Info: out += "Info"; return;
     }
 }
 
-void fmt_debug(std::string& out, const api::Diagnostic& d) {
+void fmt_debug(std::string& out, const wm::Diagnostic& d) {
     DebugForm::record(out, "Diagnostic")
         .field("level", debug_text(d.level))
         .field("severity", debug_text(d.severity))

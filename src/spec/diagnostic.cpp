@@ -10,8 +10,8 @@ Diagnostic new_file_diagnostic(std::string_view code, std::string_view message, 
 
 Diagnostic new_file_diagnostic_owned(std::string_view code, std::string&& message, std::string_view file) {
     Diagnostic d;
-    d.level = api::Level::L0;
-    d.severity = api::Severity::Error;
+    d.level = wm::Level::L0;
+    d.severity = wm::Severity::Error;
     d.code = std::string(code);
     d.message = std::move(message);
     d.file = std::string(file);  // present even when empty

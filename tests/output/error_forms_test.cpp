@@ -7,17 +7,17 @@ namespace wm::output {
 namespace {
 
 TEST(ErrorForms, LevelsAndSeverities) {
-    EXPECT_EQ(debug_text(api::Level::L0), "L0");
-    EXPECT_EQ(debug_text(api::Level::L3), "L3");
-    EXPECT_EQ(debug_text(api::Severity::Error), "Error");
-    EXPECT_EQ(debug_text(api::Severity::Warning), "Warning");
-    EXPECT_EQ(debug_text(api::Severity::Info), "Info");
+    EXPECT_EQ(debug_text(wm::Level::L0), "L0");
+    EXPECT_EQ(debug_text(wm::Level::L3), "L3");
+    EXPECT_EQ(debug_text(wm::Severity::Error), "Error");
+    EXPECT_EQ(debug_text(wm::Severity::Warning), "Warning");
+    EXPECT_EQ(debug_text(wm::Severity::Info), "Info");
 }
 
 TEST(ErrorForms, DiagnosticRecord) {
-    api::Diagnostic d;
-    d.level = api::Level::L1;
-    d.severity = api::Severity::Warning;
+    wm::Diagnostic d;
+    d.level = wm::Level::L1;
+    d.severity = wm::Severity::Warning;
     d.code = "spec.invalid_name";
     d.message = "name \"Web\" is not lower case";
     d.file = "layers/web.toml";

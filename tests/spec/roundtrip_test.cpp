@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using record_testing::json_value;
 
-fs::path corpus_dir() { return fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "spec-roundtrip"; }
+fs::path corpus_dir() { return fs::path(WM_TEST_FIXTURES) / "spec-roundtrip"; }
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

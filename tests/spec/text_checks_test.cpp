@@ -208,8 +208,8 @@ TEST(Metadata, TableAndArrayForms) {
 
 TEST(FileDiagnostic, Constructors) {
     auto d = new_file_diagnostic("suite.timezone", "timezone requires schedule", "");
-    EXPECT_EQ(api::level_name(d.level), "syntax");
-    EXPECT_EQ(api::severity_name(d.severity), "error");
+    EXPECT_EQ(wm::level_name(d.level), "syntax");
+    EXPECT_EQ(wm::severity_name(d.severity), "error");
     EXPECT_EQ(d.code, "suite.timezone");
     EXPECT_EQ(d.file, std::optional<std::string>(""));
     EXPECT_FALSE(d.path || d.line || d.host || d.agent_kind || d.agent_version || d.artifact_hash || d.secret);

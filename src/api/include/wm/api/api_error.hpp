@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "wm/api/diagnostic.hpp"
+#include "wm/core/diagnostic.hpp"
 #include "wm/api/request.hpp"
 #include "wm/core/error.hpp"
 #include "wm/core/json_fwd.hpp"

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "wm/api/api_error.hpp"
-#include "wm/api/diagnostic.hpp"
+#include "wm/core/diagnostic.hpp"
 #include "wm/core/error.hpp"
 
 namespace wm::output {
@@ -37,9 +37,9 @@ private:
     bool first_ = true;
 };
 
-void fmt_debug(std::string& out, api::Level level);        // "L0" .. "L3"
-void fmt_debug(std::string& out, api::Severity severity);  // "Error", "Warning", "Info"
-void fmt_debug(std::string& out, const api::Diagnostic& diagnostic);
+void fmt_debug(std::string& out, wm::Level level);        // "L0" .. "L3"
+void fmt_debug(std::string& out, wm::Severity severity);  // "Error", "Warning", "Info"
+void fmt_debug(std::string& out, const wm::Diagnostic& diagnostic);
 void fmt_debug(std::string& out, const api::ApiError& error);
 // "UsageError(\"message\")" of a usage error's message.
 void fmt_debug_usage_error(std::string& out, std::string_view message);

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "wm/api/diagnostic.hpp"
+#include "wm/core/diagnostic.hpp"
 
 namespace wm::spec {
 
-using api::Diagnostic;
+using wm::Diagnostic;
 
 // Copies a fixed message.
 Diagnostic new_file_diagnostic(std::string_view code, std::string_view message, std::string_view file);

@@ -1,11 +1,11 @@
-#include "wm/api/diagnostic.hpp"
+#include "wm/core/diagnostic.hpp"
 
 #include <array>
 #include <set>
 
 #include "wm/core/json.hpp"
 
-namespace wm::api {
+namespace wm {
 
 namespace {
 
@@ -237,4 +237,4 @@ std::string format_diagnostic(const Diagnostic& d) {
     return out;
 }
 
-}  // namespace wm::api
+}  // namespace wm

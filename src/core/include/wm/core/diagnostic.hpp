@@ -12,7 +12,7 @@
 #include "wm/core/json_fwd.hpp"
 #include "wm/core/result.hpp"
 
-namespace wm::api {
+namespace wm {
 
 enum class Level { L0, L1, L2, L3 };        // "syntax", "spec", "schema", "sandbox"
 enum class Severity { Error, Warning, Info };  // "error", "warning", "info"
@@ -60,4 +60,4 @@ std::vector<Diagnostic> diagnostics_from_json(const Json& value);
 // "error [spec] a.toml:3 spec.x: message (code)"; see the implementation for the location.
 std::string format_diagnostic(const Diagnostic& diagnostic);
 
-}  // namespace wm::api
+}  // namespace wm

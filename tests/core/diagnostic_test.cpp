@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "wm/api/diagnostic.hpp"
+#include "wm/core/diagnostic.hpp"
 #include "wm/core/json.hpp"
 
-namespace wm::api {
+namespace wm {
 namespace {
 
 Json parse(const char* text) { return Json::parse(text); }
@@ -114,4 +114,4 @@ TEST(Diagnostic, Format) {
 }
 
 }  // namespace
-}  // namespace wm::api
+}  // namespace wm
