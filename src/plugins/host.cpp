@@ -188,10 +188,11 @@ PluginResult<std::shared_ptr<const wasm::Module>> PluginHost::Impl::compile_modu
     const std::filesystem::path& dir = *config.cache_dir;
     const std::filesystem::path file = dir / (id.text() + "-" + hex16(engine->fingerprint()) + ".cwasm");
     if (auto cached = detail::read_cache_file(file, id)) {
-        // A file the runtime refuses (stale, altered, another engine) is
-        // rebuilt below and replaced.
+        // A file the runtime refuses (stale, altered, another engine), or
+        // one that holds another module than its header names, is rebuilt
+        // below and replaced.
         auto module = wasm::Module::deserialize(engine, *cached);
-        if (module) {
+        if (module && ModuleId::of((*module)->bytes()) == id) {
             ++from_cache;
             return std::move(*module);
         }

@@ -3,8 +3,9 @@
 // file is used only when it is a private regular file of this user whose
 // header names the module's digest and whose payload matches the checksum in
 // the header; the payload is then still checked by the runtime when it is
-// deserialized. Files are written to an exclusively created private temporary
-// file and renamed into place.
+// deserialized, and the host uses the module only when the module inside has
+// that digest too. Files are written to an exclusively created private
+// temporary file and renamed into place.
 
 #include <cstdint>
 #include <filesystem>

@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "module_cache.hpp"
 #include "test_support.hpp"
 
 namespace wm::plugins {
@@ -158,8 +159,9 @@ TEST(PluginHost, CacheIsFilledReusedAndRebuilt) {
     }
 
     const std::string good = read_file(dir / cache_name);
-    // Garbage, a file cut short, a flipped payload byte and the file of
-    // another module under this module's name are all rebuilt in silence.
+    // Garbage, a file cut short, a flipped payload byte, the file of another
+    // module under this module's name and another module inside a file that
+    // names this one are all rebuilt in silence.
     PluginHostConfig other_config = config;
     const auto other = test_module("loop");
     std::string other_file;
@@ -168,6 +170,17 @@ TEST(PluginHost, CacheIsFilledReusedAndRebuilt) {
         ASSERT_TRUE(host->load_module(other).ok());
         other_file = read_file(dir / host->cache_file_name(ModuleId::of(other)));
     }
+    // The other module's compiled form in a file whose header names this
+    // module and whose checksum is right.
+    std::string other_inside;
+    {
+        auto payload = detail::read_cache_file(dir / make_host(config)->cache_file_name(ModuleId::of(other)),
+                                               ModuleId::of(other));
+        ASSERT_TRUE(payload);
+        ASSERT_FALSE(detail::write_cache_file(tmp.path(), tmp.path() / "crafted", id, *payload));
+        other_inside = read_file(tmp.path() / "crafted");
+        ASSERT_TRUE(detail::read_cache_file(tmp.path() / "crafted", id));
+    }
     std::string flipped = good;
     flipped.back() = static_cast<char>(flipped.back() ^ 1);
     const std::pair<const char*, std::string> spoiled[] = {
@@ -175,6 +188,7 @@ TEST(PluginHost, CacheIsFilledReusedAndRebuilt) {
         {"cut short", good.substr(0, good.size() / 2)},
         {"flipped byte", flipped},
         {"another module", other_file},
+        {"another module inside", other_inside},
     };
     for (const auto& [what, content] : spoiled) {
         SCOPED_TRACE(what);

@@ -207,6 +207,8 @@ public:
     std::optional<FuncType> export_func_type(std::string_view name) const;
 
     const ModuleData& data() const { return *data_; }
+    // The module's own bytes, as compiled (also those a serialized form held).
+    std::span<const uint8_t> bytes() const { return bytes_; }
     const std::shared_ptr<const Engine>& engine() const { return engine_; }
 
     Module(std::shared_ptr<const Engine> engine, std::shared_ptr<const ModuleData> data,
