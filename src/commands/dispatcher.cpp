@@ -11,6 +11,7 @@
 #include "wm/core/diagnostic.hpp"
 #include "wm/api/http_client.hpp"
 #include "wm/core/json.hpp"
+#include "wm/output/visible_text.hpp"
 
 namespace wm::commands {
 
@@ -32,10 +33,10 @@ std::optional<output::OutputContext> prepare_output_context(const Global& global
         api::Config config = api::Config::load(env.config_path);
         client = api::client_for_context(config, global.context, env);
     } catch (const Error& e) {
-        write_ignoring_failure(*io.stderr_writer, "error: " + e.full_text() + "\n");
+        write_ignoring_failure(*io.stderr_writer, "error: " + output::visible_text(e.full_text()) + "\n");
         return std::nullopt;
     } catch (const std::exception& e) {
-        write_ignoring_failure(*io.stderr_writer, std::string("error: ") + e.what() + "\n");
+        write_ignoring_failure(*io.stderr_writer, "error: " + output::visible_text(e.what()) + "\n");
         return std::nullopt;
     }
 
@@ -55,10 +56,13 @@ std::optional<output::OutputContext> prepare_output_context(const Global& global
     return ctx;
 }
 
+// Error texts carry server details, file contents and paths: each line is
+// shown through visible_text, so none of them can drive the terminal or
+// forge a line of the report.
 void report_command_error(const Error& error, const output::OutputContext& ctx) {
     const api::ApiError* api_error = api::find_api_error(error);
     if (api_error == nullptr) {
-        ctx.eprintln("error: " + error.full_text());
+        ctx.eprintln("error: " + output::visible_text(error.full_text()));
         return;
     }
     if (ctx.json) {
@@ -67,9 +71,9 @@ void report_command_error(const Error& error, const output::OutputContext& ctx) 
         } catch (...) {
         }
     }
-    ctx.eprintln("error: " + api::format_api_error(*api_error));
+    ctx.eprintln("error: " + output::visible_text(api::format_api_error(*api_error)));
     for (const wm::Diagnostic& diagnostic : api_error->diagnostics()) {
-        ctx.eprintln("  " + wm::format_diagnostic(diagnostic));
+        ctx.eprintln("  " + output::visible_text(wm::format_diagnostic(diagnostic)));
     }
 }
 
@@ -82,7 +86,7 @@ int run_handler(RunFn run, const Command& command, output::OutputContext& ctx) {
         code = exit_code_of_error(e);
         report_command_error(e, ctx);
     } catch (const std::exception& e) {
-        ctx.eprintln(std::string("error: ") + e.what());
+        ctx.eprintln("error: " + output::visible_text(e.what()));
         code = kExitFailure;
     }
     try {

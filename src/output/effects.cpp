@@ -4,6 +4,7 @@
 #include "wm/core/json.hpp"
 #include "wm/output/status_rows.hpp"
 #include "wm/output/table.hpp"
+#include "wm/output/visible_text.hpp"
 
 namespace wm::output {
 
@@ -39,14 +40,15 @@ void targets_form(const Json& effect, const Json& targets, std::string& out) {
                                15);
     if (const Json* changes = json::array_member(targets, "changes")) {
         for (const Json& change : *changes) {
-            out += "  " + string_or_empty(json::member(change, "change")) + " " +
-                   string_or_empty(json::member(change, "key")) + "\n";
+            out += "  " + visible_text(string_or_empty(json::member(change, "change")) + " " +
+                                       string_or_empty(json::member(change, "key"))) +
+                   "\n";
         }
     }
     if (auto count = positive_integer_text(json::member(targets, "dropped_count"))) {
         out += "dropped records (" + *count + "):\n";
         if (const Json* dropped = json::array_member(targets, "dropped")) {
-            for (const Json& record : *dropped) out += "  " + string_or_empty(&record) + "\n";
+            for (const Json& record : *dropped) out += "  " + visible_text(string_or_empty(&record)) + "\n";
         }
     }
 }
@@ -67,25 +69,28 @@ void general_form(const Json& effect, std::string& out) {
     if (const Json* changes = json::array_member(effect, "changes")) {
         for (const Json& change : *changes) {
             const Json* labels = json::member(change, "labels");
-            out += "  " + string_or_empty(json::member(change, "host")) +
-                   (detail::is_true(json::member(change, "created")) ? " (created)" : "") + ": " +
-                   detail::join(label_change_lines(labels == nullptr ? Json() : *labels), ", ") + "\n";
+            out += "  " + visible_text(string_or_empty(json::member(change, "host")) +
+                                       (detail::is_true(json::member(change, "created")) ? " (created)" : "") + ": " +
+                                       detail::join(label_change_lines(labels == nullptr ? Json() : *labels), ", ")) +
+                   "\n";
         }
     }
     if (const Json* changes = json::array_member(effect, "member_changes")) {
         for (const Json& change : *changes) {
-            out += "  " + string_or_empty(json::member(change, "change")) + " " +
-                   string_or_empty(json::member(change, "user")) + " " +
-                   string_or_empty(json::member(change, "team")) + "\n";
+            out += "  " + visible_text(string_or_empty(json::member(change, "change")) + " " +
+                                       string_or_empty(json::member(change, "user")) + " " +
+                                       string_or_empty(json::member(change, "team"))) +
+                   "\n";
         }
     }
     if (auto count = positive_integer_text(json::member(effect, "problem_count"))) {
         out += "problems (" + *count + "):\n";
         if (const Json* problems = json::array_member(effect, "problems")) {
             for (const Json& problem : *problems) {
-                out += "  " + string_or_empty(json::member(problem, "code")) + " " +
-                       string_or_empty(json::member(problem, "key")) + ": " +
-                       string_or_empty(json::member(problem, "detail")) + "\n";
+                out += "  " + visible_text(string_or_empty(json::member(problem, "code")) + " " +
+                                           string_or_empty(json::member(problem, "key")) + ": " +
+                                           string_or_empty(json::member(problem, "detail"))) +
+                       "\n";
             }
         }
     }
@@ -98,7 +103,7 @@ void print_done(const OutputContext& context, const Json& answer, std::string_vi
         context.print_json(answer.is_null() ? Json{{"ok", true}} : answer);
         return;
     }
-    context.println(message);
+    context.println(visible_text(message));
 }
 
 std::string format_effect_summary(const Json& effect) {

@@ -7,6 +7,7 @@
 #include "wm/core/unicode.hpp"
 #include "wm/output/rows.hpp"
 #include "wm/output/table.hpp"
+#include "wm/output/visible_text.hpp"
 
 namespace wm::output {
 
@@ -41,6 +42,13 @@ void append_indented_table(const std::string& table, std::string& out) {
         out += '\n';
         pos = end + 1;
     }
+}
+
+// One line that holds reply text, shown through visible_text, and "\n".
+void write_visible_line(const OutputContext& ctx, std::string_view line) {
+    std::string text = visible_text(line);
+    text += '\n';
+    ctx.write_str(text);
 }
 
 // The plain list tables: `columns` over the reply's "items".
@@ -89,9 +97,7 @@ int print_ok(const OutputContext& ctx, std::string_view message) {
         object["ok"] = true;
         ctx.print_json(object);
     } else {
-        std::string line(message);
-        line += '\n';
-        ctx.write_str(line);
+        write_visible_line(ctx, message);
     }
     return 0;
 }
@@ -118,12 +124,12 @@ void print_host_detail(const OutputContext& ctx, const Json& host, const Json& f
 
 void print_host_labels_result(const OutputContext& ctx, const Json& reply) {
     if (ctx.json) return ctx.print_json(reply);
-    ctx.write_str(json_field_text(reply, "name") + ": " + json_value_text(member_or_null(reply, "labels")) + "\n");
+    write_visible_line(ctx, json_field_text(reply, "name") + ": " + json_value_text(member_or_null(reply, "labels")));
 }
 
 void print_host_availability_result(const OutputContext& ctx, const Json& reply) {
     if (ctx.json) return ctx.print_json(reply);
-    ctx.write_str(json_field_text(reply, "name") + ": " + json_field_text(reply, "availability") + "\n");
+    write_visible_line(ctx, json_field_text(reply, "name") + ": " + json_field_text(reply, "availability"));
 }
 
 void print_host_owner_result(const OutputContext& ctx, const Json& reply) {
@@ -152,7 +158,7 @@ void print_agents_summary(const OutputContext& ctx, const Json& reply, const std
         for (const Json& group : *groups) rows.push_back(agent_group_row(group, by));
     }
     std::string out = format_table(headers, rows);
-    out += "total: " + json_value_text(member_or_null(reply, "total")) + "\n";
+    out += "total: " + visible_text(json_value_text(member_or_null(reply, "total"))) + "\n";
     ctx.write_str(out);
 }
 
@@ -163,15 +169,18 @@ void print_agents_pipelines(const OutputContext& ctx, const Json& reply) {
         for (const Json& item : *items) rows.push_back(agent_pipeline_row(item));
     }
     std::string out = format_table({"HOST", "KIND", "HEALTH", "VALUE", "COMPONENT"}, rows);
-    out += "history: " + json_value_text(member_or_null(reply, "history_status")) +
-           ", agents: " + json_value_text(member_or_null(reply, "total")) + "\n";
+    out += visible_text("history: " + json_value_text(member_or_null(reply, "history_status")) +
+                        ", agents: " + json_value_text(member_or_null(reply, "total"))) +
+           "\n";
     ctx.write_str(out);
 }
 
 void print_agent_config(const OutputContext& ctx, const Json& reply) {
     if (ctx.json) return ctx.print_json(reply);
-    auto content = json::string_member(reply, "content");
-    ctx.write_str(content ? *content : std::string_view());
+    // The file as it is when it goes to a pipe or a file; on a terminal its
+    // control characters are shown, its lines and tabs kept.
+    std::string_view content = json::string_member(reply, "content").value_or(std::string_view());
+    ctx.write_str(ctx.stdout_is_terminal ? visible_lines(content) : std::string(content));
 }
 
 void print_agent_pipeline(const OutputContext& ctx, const Json& reply) {
@@ -213,7 +222,7 @@ void print_agent_live(const OutputContext& ctx, const Json& reply) {
 
 void print_agent_restart_requested(const OutputContext& ctx, const Json& reply) {
     if (ctx.json) return ctx.print_json(reply);
-    ctx.write_str("restart requested (" + json_field_text(reply, "id") + ")\n");
+    write_visible_line(ctx, "restart requested (" + json_field_text(reply, "id") + ")");
 }
 
 void print_agent_logs(const OutputContext& ctx, const Json& reply) { print_items_table(ctx, reply, kLogColumns); }
@@ -226,12 +235,12 @@ void print_agent_events(const OutputContext& ctx, const Json& reply) { print_ite
 
 void print_agent_action_queued(const OutputContext& ctx, const Json& reply) {
     if (ctx.json) return ctx.print_json(reply);
-    ctx.write_str("queued " + json_field_text(reply, "type") + " action " + json_field_text(reply, "id") + "\n");
+    write_visible_line(ctx, "queued " + json_field_text(reply, "type") + " action " + json_field_text(reply, "id"));
 }
 
 void print_agent_diagnostics_requested(const OutputContext& ctx, const Json& reply, std::string_view host) {
     if (ctx.json) return ctx.print_json(reply);
-    ctx.write_str("requested diagnostics " + json_field_text(reply, "id") + " from " + std::string(host) + "\n");
+    write_visible_line(ctx, "requested diagnostics " + json_field_text(reply, "id") + " from " + std::string(host));
 }
 
 void print_agent_diagnostics_list(const OutputContext& ctx, const Json& reply) {
@@ -240,8 +249,8 @@ void print_agent_diagnostics_list(const OutputContext& ctx, const Json& reply) {
 
 void print_agent_diagnostics_written(const OutputContext& ctx, const Json& written) {
     if (ctx.json) return ctx.print_json(written);
-    ctx.write_str("wrote " + json_field_text(written, "file") + " (" +
-                  detail::compact_or_null(json::member(written, "size")) + " bytes)\n");
+    write_visible_line(ctx, "wrote " + json_field_text(written, "file") + " (" +
+                                detail::compact_or_null(json::member(written, "size")) + " bytes)");
 }
 
 // --- placements and usage ----------------------------------------------------
@@ -282,7 +291,7 @@ void print_usage_detail(const OutputContext& ctx, const Json& view) {
     const Json& collects = member_or_null(view, "collects");
     const Json& health = member_or_null(view, "health");
     if (collects.is_null()) {
-        ctx.write_str(json_value_text(member_or_null(view, "host")) + " collects no usage\n");
+        write_visible_line(ctx, json_value_text(member_or_null(view, "host")) + " collects no usage");
         return;
     }
     std::string out = format_field_lines({{"host", json_value_text(member_or_null(view, "host"))},
@@ -297,13 +306,15 @@ void print_usage_detail(const OutputContext& ctx, const Json& view) {
     if (products != nullptr && !products->empty()) {
         out += "\nproducts:\n";
         for (const Json& product : *products) {
-            out += "  " + json_value_text(member_or_null(product, "name")) + " " +
-                   join(element_texts(member_or_null(product, "match")), ", ") + "\n";
+            out += "  " + visible_text(json_value_text(member_or_null(product, "name")) + " " +
+                                       join(element_texts(member_or_null(product, "match")), ", ")) +
+                   "\n";
         }
     }
     const Json* domains = detail::at_path(collects, {"web", "domains"});
     if (domains != nullptr && domains->is_array() && !domains->empty()) {
-        out += "\nweb domains (nothing else is recorded):\n  " + join(element_texts(*domains), ", ") + "\n";
+        out += "\nweb domains (nothing else is recorded):\n  ";
+        out += visible_text(join(element_texts(*domains), ", ")) + "\n";
     } else {
         out += "\nno web domains: no browser is observed\n";
     }

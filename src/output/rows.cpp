@@ -1,4 +1,5 @@
 #include "wm/output/rows.hpp"
+#include "wm/output/visible_text.hpp"
 
 #include <charconv>
 
@@ -226,7 +227,7 @@ std::vector<DetailField> object_detail_fields(const Json& object) {
 void append_indented_lines(const std::vector<std::string>& items, std::string& out) {
     for (const std::string& item : items) {
         out += "  ";
-        out += item;
+        append_visible_text(out, item);
         out += '\n';
     }
 }

@@ -1,4 +1,5 @@
 #include "wm/output/status_rows.hpp"
+#include "wm/output/visible_text.hpp"
 
 #include "reply_access.hpp"
 #include "wm/core/json.hpp"
@@ -306,7 +307,9 @@ std::string format_excluded_tests(const Json& excluded) {
     std::string out;
     if (!excluded.is_array()) return out;
     for (const Json& element : excluded) {
-        out += "excluded: " + json_field_text(element, "test") + " (" + json_field_text(element, "reason") + ")\n";
+        const std::string line =
+            "excluded: " + json_field_text(element, "test") + " (" + json_field_text(element, "reason") + ")";
+        out += visible_text(line) + "\n";
     }
     return out;
 }

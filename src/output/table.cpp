@@ -7,6 +7,7 @@
 #include "wm/core/json.hpp"
 #include "wm/core/unicode.hpp"
 #include "wm/core/utf8.hpp"
+#include "wm/output/visible_text.hpp"
 
 namespace wm::output {
 
@@ -99,9 +100,9 @@ std::string format_json_table(const Json& list, const std::vector<TableColumn>& 
 void write_table_line(const std::vector<std::size_t>& widths, const std::vector<std::string>& cells, std::string& out) {
     std::string line;
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        line += cells[i];
+        append_visible_text(line, cells[i]);
         if (i + 1 < cells.size() && i < widths.size()) {
-            std::size_t w = utf8::count_scalars(cells[i]);
+            std::size_t w = visible_width(cells[i]);
             line.append(widths[i] - std::min(widths[i], w) + 2, ' ');
         } else if (i + 1 < cells.size()) {
             line += "  ";
@@ -114,10 +115,10 @@ void write_table_line(const std::vector<std::size_t>& widths, const std::vector<
 std::string format_table(const std::vector<std::string>& headers, const std::vector<std::vector<std::string>>& rows) {
     std::vector<std::size_t> widths;
     widths.reserve(headers.size());
-    for (const std::string& h : headers) widths.push_back(utf8::count_scalars(h));
+    for (const std::string& h : headers) widths.push_back(visible_width(h));
     for (const auto& row : rows) {
         for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i) {
-            widths[i] = std::max(widths[i], utf8::count_scalars(row[i]));
+            widths[i] = std::max(widths[i], visible_width(row[i]));
         }
     }
     std::string out;
@@ -128,19 +129,19 @@ std::string format_table(const std::vector<std::string>& headers, const std::vec
 
 std::string format_field_lines(const std::vector<DetailField>& fields) {
     std::size_t width = 0;
-    for (const DetailField& f : fields) width = std::max(width, utf8::count_scalars(f.label));
+    for (const DetailField& f : fields) width = std::max(width, visible_width(f.label));
     return render_detail_lines(fields, width);
 }
 
 std::string render_detail_lines(const std::vector<DetailField>& fields, std::size_t width) {
     std::string out;
     for (const DetailField& f : fields) {
-        out += f.label;
+        append_visible_text(out, f.label);
         out += ':';
-        std::size_t w = utf8::count_scalars(f.label);
+        std::size_t w = visible_width(f.label);
         out.append(width > w ? width - w : 0, ' ');
         out += ' ';
-        out += f.value;
+        append_visible_text(out, f.value);
         out += '\n';
     }
     return out;

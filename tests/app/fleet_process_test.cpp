@@ -57,6 +57,34 @@ TEST(FleetProcess, AgentsFollowsEveryPageWithTheContextsToken) {
     EXPECT_EQ(requests[1].values("authorization"), std::vector<std::string>{"Bearer tok-1"});
 }
 
+TEST(FleetProcess, HostNamesCannotDriveTheTerminal) {
+    // Escape sequences that clear the screen and set the window title, a bell,
+    // a line feed that would forge a row, NUL, a right-to-left override and a
+    // C1 control sequence introducer.
+    const std::string body =
+        R"({"items": [{"name": "web\u001b[2J\u001b]0;owned\u0007\n\u0000\u202e1", "kind": "vm"},
+                      {"name": "db", "kind": "vm", "labels": {"env": "prod\u009b31m"}}]})";
+    RawHttpServer server([&](const RawRequest&) { return RawHttpServer::reply(200, body); });
+
+    Outcome table = run_wendlectl(server.url(), {"hosts"});
+    EXPECT_EQ(table.code, 0) << table.err;
+    EXPECT_EQ(table.err, "");
+    const std::string shown = R"(web\x1b[2J\x1b]0;owned\x07\n\x00\u{202e}1)";
+    ASSERT_EQ(shown.size(), 41u);
+    EXPECT_EQ(table.out, "NAME" + std::string(39, ' ') + "KIND  OWNER  LAST SEEN  LABELS\n" +
+                             shown + "  vm    -      -          -\n" +
+                             "db" + std::string(41, ' ') + R"(vm    -      -          env=prod\u{9b}31m)" + "\n");
+
+    // JSON output keeps the text: the same value the server sent.
+    Outcome json = run_wendlectl(server.url(), {"-o", "json", "hosts"});
+    EXPECT_EQ(json.code, 0) << json.err;
+    auto printed = wm::json::parse(json.out);
+    ASSERT_TRUE(printed) << json.out;
+    EXPECT_EQ(printed->at("items"), wm::json::parse(body)->at("items"));
+    EXPECT_EQ(printed->at("items").at(0).at("name").get<std::string>(),
+              std::string("web\x1b[2J\x1b]0;owned\x07\n") + '\0' + "\u202e1");
+}
+
 TEST(FleetProcess, ARefusedChangeEndsWithThreeAndTheBodyInJsonMode) {
     RawHttpServer server([](const RawRequest&) {
         return RawHttpServer::reply(409, R"({"code": "conflict", "title": "Conflict", "detail": "label is owned"})",

@@ -149,6 +149,32 @@ TEST_F(Dispatcher, ApiErrorReport) {
     EXPECT_EQ(err.rfind("error: 404 2 problems (spec.invalid)\n  error", 0), 0u);
 }
 
+TEST_F(Dispatcher, ErrorReportShowsServerAndFileTextEscaped) {
+    auto ctx = prepare();
+    ASSERT_TRUE(ctx);
+    api::ApiResponse answer;
+    answer.status = 422;
+    answer.body =
+        R"({"title":"Invalid","code":"bad\u0007","detail":"name \u001b]0;owned\u0007\nerror: forged \u202e",)"
+        R"("diagnostics":[{"level":"spec","severity":"error","code":"x","message":"a\rb","file":"f\u001b[2J.toml"}]})";
+    Error refused = api::ApiError::from_response(answer).to_error();
+    report_command_error(refused, *ctx);
+    EXPECT_EQ(err,
+              "error: 422 name \\x1b]0;owned\\x07\\nerror: forged \\u{202e} (bad\\x07)\n"
+              "  error [spec] f\\x1b[2J.toml: a\\rb (x)\n");
+
+    // Plain errors: the whole chain, a file's bytes that are not UTF-8 included.
+    err.clear();
+    report_command_error(Error("unexpected key \"a\x1b[31m\xff\"").wrap("reading c.toml"), *ctx);
+    EXPECT_EQ(err, "error: reading c.toml: unexpected key \"a\\x1b[31m\\xff\"\n");
+
+    // With -o json the body goes out as the server sent it.
+    out.clear();
+    ctx->json = true;
+    report_command_error(refused, *ctx);
+    EXPECT_EQ(json::parse(out).value(), json::parse(answer.body).value());
+}
+
 TEST_F(Dispatcher, WrappedErrorsKeepTheirCodeAndTheApiErrorAlone) {
     auto ctx = prepare();
     ASSERT_TRUE(ctx);

@@ -71,7 +71,8 @@ TEST(Table, LayoutCountsCharactersAndTrimsLines) {
     // "é" is one character (two bytes), "→" one character (three bytes).
     EXPECT_EQ(format_table({"A", "B"}, {{"é→", "x"}, {"abcd", "y"}}), "A     B\né→    x\nabcd  y\n");
     // Empty or blank last cells leave no trailing blanks; short rows end early.
-    EXPECT_EQ(format_table({"A", "B", "C"}, {{"1", "", ""}, {"2", "x", "y \t"}, {"3"}}),
+    // (A trailing tab is shown as an escape, see the visible text tests.)
+    EXPECT_EQ(format_table({"A", "B", "C"}, {{"1", "", ""}, {"2", "x", "y  "}, {"3"}}),
               "A  B  C\n1\n2  x  y\n3\n");
     // Cells beyond the headers are not measured and not padded.
     EXPECT_EQ(format_table({"A"}, {{"1", "extra", "more"}}), "A\n1  extra  more\n");

@@ -3,8 +3,12 @@
 // every view turns a reply into text. Nothing here fails: a missing value
 // shows as "-".
 //
-// Table columns are measured in characters (Unicode scalar values), not bytes
-// or display columns; lines carry no trailing white space and end in "\n".
+// Every cell, label and value is shown through visible_text (control
+// characters, bidirectional overrides and bytes that are not UTF-8 escaped),
+// so a reply cannot drive the terminal or forge a line. Table columns are
+// measured in characters (Unicode scalar values) of that escaped form, not
+// bytes or display columns; lines carry no trailing white space and end in
+// "\n". The cell texts themselves (json_value_text and friends) stay raw.
 
 #include <cstddef>
 #include <optional>
