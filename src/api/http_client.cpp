@@ -80,12 +80,25 @@ struct EasyFree {
 
 // What the callbacks of one transfer fill in.
 struct Exchange {
+    ApiMethod method = ApiMethod::GET;
     HeaderList headers;      // of the latest response head
     int status = 0;          // of the latest response head
     bool has_location = false;
     bool head_done = false;  // the final response head has arrived (not 1xx, not a redirect)
+    bool refused_redirect = false;  // a 301/302/303 after a method that must not become a GET
     std::string body;
 };
+
+// curl would follow these with a GET (dropping the body) or repeat the method
+// without its body; neither is what the caller asked for.
+bool is_method_changing_redirect(int status) { return status == 301 || status == 302 || status == 303; }
+
+std::string header_value(const HeaderList& headers, std::string_view name) {
+    for (const auto& [n, v] : headers) {
+        if (n == name) return v;
+    }
+    return "";
+}
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
     auto* exchange = static_cast<Exchange*>(user);
@@ -109,6 +122,10 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     }
     if (line.empty()) {
         bool redirect = exchange->status >= 300 && exchange->status < 400 && exchange->has_location;
+        if (redirect && exchange->method != ApiMethod::GET && is_method_changing_redirect(exchange->status)) {
+            exchange->refused_redirect = true;
+            return 0;  // ends the transfer before curl follows
+        }
         exchange->head_done = exchange->status >= 200 && !redirect;
         return length;
     }
@@ -165,6 +182,13 @@ bool is_body_failure(CURLcode code) {
         default:
             return false;
     }
+}
+
+// curl's words for a certificate that does not name the host asked for.
+bool is_host_name_mismatch(CURLcode code, std::string_view text) {
+    if (code != CURLE_PEER_FAILED_VERIFICATION) return false;
+    return text.find("target host name") != std::string_view::npos ||
+           text.find("Hostname mismatch") != std::string_view::npos;
 }
 
 CURLcode on_ssl_ctx(CURL*, void* ssl_ctx, void* user) {
@@ -253,8 +277,8 @@ ApiResponse HttpClient::perform_request(ApiRequest request) const {
     const std::string* token = nullptr;
     std::shared_ptr<Transport> transport = client_;
     if (!request.agent_target) {
-        if (!server_) throw Error("no server: run `wendlectl login --server URL`, or set WENDLECTL_SERVER");
-        if (!token_) throw Error("no API token: run `wendlectl login`, or set WENDLECTL_TOKEN");
+        if (!server_) throw Error(std::string(kNoServerMessage));
+        if (!token_) throw Error(std::string(kNoTokenMessage));
         base_url = *server_;
         token = &*token_;
     } else {
@@ -309,11 +333,15 @@ ApiResponse HttpClient::perform_request(ApiRequest request) const {
     if (!easy) throw in_context(Error("building the HTTP request failed"));
     CURL* h = easy.get();
     Exchange exchange;
+    exchange.method = request.method;
     char error_buffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_SHARE, transport->share);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    // The path goes out as built: "." and ".." segments are never squashed
+    // into another resource's path.
+    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
@@ -370,9 +398,17 @@ ApiResponse HttpClient::perform_request(ApiRequest request) const {
     }
 
     CURLcode code = curl_easy_perform(h);
+    if (exchange.refused_redirect) {
+        std::string location = header_value(exchange.headers, "location");
+        throw in_context(Error("the server answered " + std::to_string(exchange.status) + " with location " +
+                                   (location.empty() ? std::string("(none)") : strip_url_credentials(location)) +
+                                   ": a redirect after " + method_name(request.method) + " is not followed",
+                               std::make_shared<RequestFailure>(RequestFailure::Kind::RefusedRedirect)));
+    }
     if (code != CURLE_OK) {
         std::string text = error_buffer[0] != '\0' ? std::string(error_buffer) : curl_easy_strerror(code);
-        Error failure(strip_url_credentials(text));
+        auto kind = is_host_name_mismatch(code, text) ? RequestFailure::Kind::TlsHostName : RequestFailure::Kind::NoAnswer;
+        Error failure(strip_url_credentials(text), std::make_shared<RequestFailure>(kind));
         // After the response head only the body was lost: no request context.
         if (exchange.head_done && is_body_failure(code)) throw failure;
         throw in_context(failure);

@@ -1,8 +1,11 @@
 #include "wm/api/json_calls.hpp"
 
+#include <set>
+
 #include "wm/api/api_error.hpp"
 #include "wm/api/retry.hpp"
 #include "wm/core/json.hpp"
+#include "wm/core/quoted.hpp"
 
 namespace wm::api {
 
@@ -65,23 +68,32 @@ Json api_delete(ApiClient& client, std::string_view path, Interrupt& interrupt) 
 Json api_list_all(ApiClient& client, std::string_view path, Interrupt& interrupt) {
     const std::string base(path);
     const char separator = base.find('?') != std::string::npos ? '&' : '?';
+    const std::string shown = base.substr(0, base.find('?'));
     std::string next = base + separator + "limit=1000";
+    std::set<std::string> seen_cursors;
     Json items = Json::array();
     Json page;
-    for (;;) {
+    for (std::size_t number = 1;; ++number) {
         page = api_get_json(client, next, interrupt);
+        // A sign-in page, a proxy's error page or a cut body is not a page
+        // of the listing: ending here would pass for a shorter listing.
+        if (!page.is_object()) {
+            throw Error("page " + std::to_string(number) + " of " + shown + " is not a JSON object");
+        }
         if (json::array_member(page, "items") != nullptr) {
             // Move the page's items: a long listing is held once, not twice.
             for (Json& item : page["items"]) items.push_back(std::move(item));
         }
         auto cursor = json::string_member(page, "next_cursor");
         if (!cursor) break;
+        if (!seen_cursors.emplace(*cursor).second) {
+            throw Error("the server repeated page cursor " + quoted(*cursor));
+        }
         next = base + separator + "limit=1000&cursor=" + encode_path_segment(*cursor);
     }
-    Json result = page.is_object() ? std::move(page) : Json::object();
-    result["items"] = std::move(items);
-    result["next_cursor"] = nullptr;
-    return result;
+    page["items"] = std::move(items);
+    page["next_cursor"] = nullptr;
+    return page;
 }
 
 }  // namespace wm::api

@@ -2,6 +2,7 @@
 
 #include "ascii.hpp"
 #include "wm/core/json.hpp"
+#include "wm/core/quoted.hpp"
 
 namespace wm::api {
 
@@ -68,9 +69,23 @@ ApiClient::~ApiClient() = default;
 
 std::string encode_path_segment(std::string_view text) {
     std::string out;
+    // A segment of dots alone ("." and ".." above all) would be read as a
+    // step within the path; encoded, it is a name like any other.
+    if (!text.empty() && text.find_first_not_of('.') == std::string_view::npos) {
+        out.reserve(3 * text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) out += "%2E";
+        return out;
+    }
     out.reserve(text.size());
     percent_encode(out, text, false);
     return out;
+}
+
+std::optional<std::string> path_segment_problem(std::string_view value, std::string_view what) {
+    if (value.empty() || value == "." || value == "..") {
+        return quoted(value) + " is not a valid " + std::string(what);
+    }
+    return std::nullopt;
 }
 
 std::string path_with_query(std::string_view path,

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ascii.hpp"
+#include "wm/api/http_client.hpp"
 #include "wm/core/error.hpp"
 
 namespace wm::api {
@@ -92,8 +93,11 @@ ApiResponse send_with_retry(ApiClient& client, ApiRequest request, Interrupt& in
         ApiResponse response;
         try {
             response = client.send(request);
-        } catch (const Error&) {
+        } catch (const Error& failure) {
             if (!retryable || attempt >= kMaxFailedAttempts) throw;
+            // The server answered and the client refused the answer: asking
+            // again gets the same answer.
+            if (const auto* kind = failure.find_payload<RequestFailure>(); kind != nullptr && kind->answered()) throw;
             pause(interrupt, attempt == 1 ? std::chrono::milliseconds(500) : std::chrono::milliseconds(1000));
             continue;
         }

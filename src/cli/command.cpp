@@ -6,6 +6,7 @@
 
 #include "wm/cli/cli.hpp"
 #include "text.hpp"
+#include "wm/core/utf8.hpp"
 
 namespace wm::cli {
 
@@ -48,6 +49,10 @@ Arg& Arg::global(bool yes) {
 }
 Arg& Arg::hidden(bool yes) {
     hidden_ = yes;
+    return *this;
+}
+Arg& Arg::path_value(bool yes) {
+    path_value_ = yes;
     return *this;
 }
 Arg& Arg::possible_values(std::vector<std::string> names) {
@@ -193,6 +198,7 @@ std::optional<std::string> parse_u64(std::string_view text, std::uint64_t& out) 
 }  // namespace
 
 std::optional<std::string> Arg::check_value(std::string_view value) const {
+    if (!path_value_ && !utf8::is_valid(value)) return std::string("not valid UTF-8");
     if (kind_ == ValueKind::Int) {
         std::int64_t v = 0;
         if (auto err = parse_i64(value, v)) return err;
@@ -218,6 +224,11 @@ Command& Command::about(std::string text) {
     about_ = std::move(text);
     return *this;
 }
+Command& Command::after_help(std::string text) {
+    after_help_ = std::move(text);
+    return *this;
+}
+
 Command& Command::version(std::string text) {
     version_ = std::move(text);
     if (built_) {
@@ -492,6 +503,10 @@ std::string Command::render_help(std::string_view path) const {
             if (!extra.empty()) help = help.empty() ? extra : help + " " + extra;
             write_entry(out, specs[i], longest, help);
         }
+    }
+    if (!after_help_.empty()) {
+        out += "\n" + after_help_;
+        if (after_help_.back() != '\n') out += "\n";
     }
     return out;
 }

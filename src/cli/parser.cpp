@@ -449,15 +449,13 @@ void Parser::finish_level(Level& l, bool has_sub) {
         if (!a.is_required() || given_or_default(a.id())) continue;
         bool excused = std::any_of(a.get_required_unless().begin(), a.get_required_unless().end(),
                                    [&](const std::string& id) { return present(id); });
-        if (!excused) missing.push_back(a.display_name());
+        if (!excused) missing.push_back(a.id());
     }
     for (const Arg& a : cmd.get_args()) {
         if (!present(a.id())) continue;
         for (const std::string& id : a.get_requires()) {
             if (present(id)) continue;
-            const Arg* o = cmd.find_arg(id);
-            std::string name = o ? o->display_name() : id;
-            if (std::find(missing.begin(), missing.end(), name) == missing.end()) missing.push_back(name);
+            if (std::find(missing.begin(), missing.end(), id) == missing.end()) missing.push_back(id);
         }
     }
     for (const ArgGroup& g : cmd.get_groups()) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "wm/api/request.hpp"
 #include "wm/core/command_errors.hpp"
 #include "wm/core/io_error.hpp"
 #include "wm/core/json.hpp"
@@ -40,6 +41,11 @@ LabelSelector parse_selector_option(std::string_view text) {
     Result<LabelSelector> selector = LabelSelector::parse(text);
     if (!selector) throw invalid_selector_error(selector.error());
     return std::move(selector).value();
+}
+
+std::string path_segment_arg(std::string_view value, std::string_view what) {
+    if (auto problem = api::path_segment_problem(value, what)) throw Error::usage(std::move(*problem));
+    return api::encode_path_segment(value);
 }
 
 std::map<std::string, std::string> parse_key_value_args(const std::vector<std::string>& arguments) {

@@ -9,6 +9,7 @@
 
 #include "wm/api/config.hpp"
 #include "wm/api/http_client.hpp"
+#include "wm/core/command_errors.hpp"
 #include "wm/core/error.hpp"
 #include "wm/core/json.hpp"
 #include "wm/output/table.hpp"
@@ -44,9 +45,13 @@ void run_context_command(const ContextCommand& command, ProcessIo& io, const api
         io.stdout_writer->write_all(list_text(config, json));
         return;
     }
-    if (config.contexts.find(command.name) == config.contexts.end()) throw Error("no context " + command.name);
-    config.current = command.name;
-    config.save(env.config_path);
+    // Checked before the update too, so that a missing name creates nothing.
+    auto make_current = [&](api::Config& stored) {
+        if (stored.contexts.find(command.name) == stored.contexts.end()) throw no_context_error(command.name);
+        stored.current = command.name;
+    };
+    make_current(config);
+    api::Config::update(env.config_path, make_current);
     io.stdout_writer->write_all("using context " + command.name + "\n");
 }
 

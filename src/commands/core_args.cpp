@@ -11,7 +11,12 @@ void LoginArgs::augment_args(cli::Command& cmd) {
     cmd.arg(cli::Arg("ca_cert")
                 .long_name("ca-cert")
                 .value_name("FILE")
+                .path_value()
                 .help("CA certificates (PEM) to trust for the server, kept with the context (a private CA)"));
+    cmd.after_help(
+        "The API token is never an argument. At a terminal, login asks for it and does not\n"
+        "show what is typed; otherwise it takes the first line of standard input:\n"
+        "  wendlectl login https://acme.wendlemarch.example < token-file");
 }
 
 LoginArgs LoginArgs::from_arg_matches(const cli::ArgMatches& matches) {
@@ -70,6 +75,7 @@ void ValidateArgs::augment_args(cli::Command& cmd) {
     cmd.group(cli::ArgGroup{"ValidateArgs", {"paths"}, false, true});
     cmd.arg(cli::Arg("paths")
                 .value_name("PATHS")
+                .path_value()
                 .action(cli::ArgAction::Append)
                 .help("Only report diagnostics of these files"));
 }

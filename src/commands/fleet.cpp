@@ -4,6 +4,7 @@
 
 #include "wm/commands/fleet.hpp"
 
+#include "wm/api/http_client.hpp"
 #include "wm/api/json_calls.hpp"
 #include "wm/api/request.hpp"
 #include "wm/commands/arg_helpers.hpp"
@@ -88,7 +89,7 @@ int run_agents_pipelines(const AgentsPipelines& pipelines, output::OutputContext
     return kExitSuccess;
 }
 
-std::string host_path(std::string_view host) { return "/api/v1/hosts/" + api::encode_path_segment(host); }
+std::string host_path(std::string_view host) { return "/api/v1/hosts/" + path_segment_arg(host, "host"); }
 
 int run_host_show(const HostCommand::Show& show, output::OutputContext& ctx) {
     api::ApiClient& client = fleet_client(ctx);
@@ -143,7 +144,7 @@ int run_host_set_availability(const HostCommand::SetAvailability& set, output::O
 }  // namespace
 
 api::ApiClient& fleet_client(const output::OutputContext& ctx) {
-    if (!ctx.api) throw Error("no server: run `wendlectl login --server URL`, or set WENDLECTL_SERVER");
+    if (!ctx.api) throw Error(std::string(api::kNoServerMessage));
     return *ctx.api;
 }
 

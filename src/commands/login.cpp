@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "wm/api/api_error.hpp"
 #include "wm/api/config.hpp"
 #include "wm/api/http_client.hpp"
 #include "wm/api/json_calls.hpp"
@@ -16,6 +17,8 @@
 #include "wm/core/interrupt.hpp"
 #include "wm/core/io_error.hpp"
 #include "wm/core/json.hpp"
+#include "wm/core/quoted.hpp"
+#include "wm/core/utf8.hpp"
 
 namespace wm::commands {
 
@@ -27,7 +30,7 @@ constexpr std::string_view kPrivateCaHint =
 std::string server_url_of(std::string server) {
     while (!server.empty() && server.back() == '/') server.pop_back();
     if (!server.starts_with("https://") && !server.starts_with("http://")) {
-        throw Error::usage("--server must be an http(s) URL");
+        throw Error::usage("SERVER must be an http(s) URL");
     }
     return server;
 }
@@ -60,13 +63,25 @@ std::optional<std::filesystem::path> ca_path_of(const LoginArgs& args, const Pro
 
 // The failed check of the token, as one message without causes. The server is
 // shown without any user:password part of its URL.
-Error token_check_failure(const std::string& server, const Error& failure) {
+//  - the server answered (refused the token, failed): "{server} did not accept
+//    the token: {cause}";
+//  - no answer came and TLS names the certificate: "cannot reach {server} over
+//    TLS: {cause}" and the private-CA hint, unless a CA was given and the
+//    certificate is only for another host name (another CA would not help);
+//  - no answer otherwise: "cannot reach {server}: {cause}".
+Error token_check_failure(const std::string& server, const Error& failure, bool ca_given) {
     std::string text = failure.full_text();
     std::string shown = api::strip_url_credentials(server);
+    const auto* request = failure.find_payload<api::RequestFailure>();
+    const bool answered = api::find_api_error(failure) != nullptr || (request != nullptr && request->answered());
+    if (answered) return Error(shown + " did not accept the token: " + text);
     if (text.find("certificate") != std::string::npos || text.find("UnknownIssuer") != std::string::npos) {
-        return Error("cannot reach " + shown + " over TLS: " + text + "\n" + std::string(kPrivateCaHint));
+        const bool host_name = request != nullptr && request->kind == api::RequestFailure::Kind::TlsHostName;
+        std::string message = "cannot reach " + shown + " over TLS: " + text;
+        if (!(ca_given && host_name)) message += "\n" + std::string(kPrivateCaHint);
+        return Error(message);
     }
-    return Error(shown + " did not accept the token: " + text);
+    return Error("cannot reach " + shown + ": " + text);
 }
 
 // " in tenant {slug}", " on the platform" or nothing.
@@ -90,19 +105,25 @@ void run_login(const LoginArgs& args, ProcessIo& io, const api::EnvSettings& env
     }
 
     std::optional<std::filesystem::path> ca_cert = ca_path_of(args, io, env);
+    // The configuration is UTF-8 text: a path it cannot hold is refused before
+    // the server is asked, not when the context is saved.
+    if (ca_cert && !utf8::is_valid(ca_cert->string())) {
+        throw Error::usage("the CA file path " + quoted(utf8::lossy(ca_cert->string())) +
+                           " is not valid UTF-8 and cannot be kept in the configuration");
+    }
     auto client = api::HttpClient::create(server, token, ca_cert);
 
     Json me;
     try {
         me = api::api_get_json(*client, "/api/v1/me", io.interrupt != nullptr ? *io.interrupt : process_interrupt());
     } catch (const Error& e) {
-        throw token_check_failure(server, e);
+        throw token_check_failure(server, e, ca_cert.has_value());
     }
 
     const std::string name = args.name ? *args.name : api::default_context_name(server);
-    api::Config config = api::Config::load(env.config_path);
-    config.set_context(name, api::Ctx{server, std::move(token), std::move(ca_cert)});
-    config.save(env.config_path);
+    api::Config::update(env.config_path, [&](api::Config& config) {
+        config.set_context(name, api::Ctx{server, token, ca_cert});
+    });
 
     auto display_name = json::string_member(me, "display_name");
     std::string line = "logged in to " + api::strip_url_credentials(server) + " as " +

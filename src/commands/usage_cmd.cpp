@@ -5,6 +5,7 @@
 
 #include "wm/api/json_calls.hpp"
 #include "wm/api/request.hpp"
+#include "wm/commands/arg_helpers.hpp"
 #include "wm/commands/fleet.hpp"
 #include "wm/commands/root.hpp"
 #include "wm/commands/usage_agents.hpp"
@@ -40,7 +41,7 @@ int run_usage_list(output::OutputContext& ctx) {
 
 int run_usage_show(const UsageCommand::Show& show, output::OutputContext& ctx) {
     api::ApiClient& client = fleet_client(ctx);
-    Json agent = api::api_get_json(client, "/api/v1/agents/" + api::encode_path_segment(show.host), fleet_interrupt(ctx));
+    Json agent = api::api_get_json(client, "/api/v1/agents/" + path_segment_arg(show.host, "host"), fleet_interrupt(ctx));
     // Without an id there is no configuration to ask for; a request to
     // "/api/v1/agents//config" would name some other resource or none.
     auto id = json::string_member(agent, "id");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "temp_dir.hpp"
 #include "wm/api/config.hpp"
@@ -119,6 +122,97 @@ TEST(Config, InvalidUtf8CannotBeSavedAndOldFileStays) {
     c.set_context("a", Ctx{"s", "t", std::filesystem::path("/ca\xff")});
     EXPECT_THROW(c.save(path), Error);
     EXPECT_EQ(TempDir::read(path), "current = \"x\"\n");
+}
+
+TEST(Config, DeepNestingEndsWithAClearError) {
+    // About 100 KB each: the TOML library would recurse once per level.
+    std::string dotted = "x";
+    while (dotted.size() < 100'000) dotted += ".x";
+    std::string inline_tables;
+    while (inline_tables.size() < 100'000) inline_tables += "{a=";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"dotted.toml", dotted + " = 1\n"},
+        {"header.toml", "[" + dotted + "]\nk = 1\n"},
+        {"arrays.toml", "current = " + std::string(100'000, '[') + "\n"},
+        {"inline.toml", "current = " + inline_tables + "\n"},
+        {"context.toml", "[contexts.a]\nserver = \"s\"\ntoken = \"t\"\nextra." + dotted + " = 1\n"},
+    };
+    TempDir dir;
+    for (const auto& [name, content] : cases) {
+        auto path = dir.write(name, content);
+        EXPECT_EQ(load_error(path), "reading " + path.string() + ": nesting deeper than 32") << name;
+    }
+}
+
+TEST(Config, DateTimesAreNotStrings) {
+    TempDir dir;
+    // Under a key the format does not know, a date-time is ignored like any value.
+    auto fine = dir.write("fine.toml", "since = 1979-05-27T07:32:00Z\n[contexts.a]\nserver = \"s\"\ntoken = \"t\"\n");
+    EXPECT_EQ(Config::load(fine).contexts.size(), 1u);
+    auto wrong = dir.write("wrong.toml", "current = 1979-05-27\n");
+    EXPECT_EQ(load_error(wrong), "reading " + wrong.string() + ": invalid type for `current`: expected a string");
+    auto syntax = dir.write("syntax.toml", "current = \"a\"\n\nbad = = 1\n");
+    EXPECT_TRUE(load_error(syntax).ends_with(" at line 3 column 7")) << load_error(syntax);
+}
+
+TEST(Config, SaveThroughASymbolicLinkReplacesItsTarget) {
+    TempDir dir;
+    // config.toml -> link2 -> ../dotfiles/wendlectl.toml, as dotfile managers set it up.
+    auto target = dir.write("dotfiles/wendlectl.toml", "current = \"old\"\n");
+    ::chmod(target.c_str(), 0644);
+    std::filesystem::create_directories(dir / "conf");
+    std::filesystem::create_symlink("../dotfiles/wendlectl.toml", dir / "conf/link2");
+    std::filesystem::create_symlink("link2", dir / "conf/config.toml");
+    Config c;
+    c.set_context("a", Ctx{"https://a", "wmt_a", std::nullopt});
+    c.save(dir / "conf/config.toml");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "conf/config.toml"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "conf/link2"));
+    EXPECT_EQ(Config::load(target), c);
+    EXPECT_EQ(mode_of(target), 0600u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "dotfiles/wendlectl.toml.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "conf/config.toml.tmp"));
+
+    // A link whose target does not exist yet gets the file made there.
+    std::filesystem::create_symlink(dir / "later/made.toml", dir / "conf/dangling.toml");
+    c.save(dir / "conf/dangling.toml");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "conf/dangling.toml"));
+    EXPECT_EQ(Config::load(dir / "later/made.toml"), c);
+}
+
+TEST(Config, UpdatesTakeTurnsAndGiveUpAfterTheWait) {
+    TempDir dir;
+    auto path = dir / "conf/config.toml";
+    Config saved = Config::update(path, [](Config& c) { c.set_context("a", Ctx{"s", "t", std::nullopt}); });
+    EXPECT_EQ(Config::load(path), saved);
+    EXPECT_EQ(mode_of(dir / "conf/config.toml.lock"), 0600u);
+
+    // Another run holds the lock: the update waits, then fails and writes nothing.
+    int held = ::open((dir / "conf/config.toml.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    try {
+        Config::update(path, [](Config& c) { c.current = "b"; }, std::chrono::milliseconds(200));
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.full_text(), "another wendlectl has been changing " + path.string() +
+                                     " for 200 ms; try again when it is done");
+    }
+    EXPECT_EQ(Config::load(path), saved);
+    ::close(held);
+    EXPECT_EQ(Config::update(path, [](Config& c) { c.current = "b"; }).current, "b");
+}
+
+TEST(Config, SaveErrorsNameTheFile) {
+    TempDir dir;
+    dir.write("file", "x");
+    Config c;
+    c.set_context("a", Ctx{"s", "t", std::nullopt});
+    try {
+        c.save(dir / "file/config.toml");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.full_text(), "writing " + (dir / "file/config.toml").string() + ": Not a directory");
+    }
 }
 
 TEST(DefaultContextName, HostOrWholeText) {

@@ -27,8 +27,9 @@ public:
         script_.emplace_back(std::move(r));
         return *this;
     }
-    FakeApiClient& fail(std::string message) {
-        script_.emplace_back(Error(std::move(message)));
+    FakeApiClient& fail(std::string message) { return fail(Error(std::move(message))); }
+    FakeApiClient& fail(Error error) {
+        script_.emplace_back(std::move(error));
         return *this;
     }
     std::size_t pending() const { return script_.size(); }

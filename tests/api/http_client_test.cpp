@@ -96,12 +96,12 @@ TEST(HttpClient, MissingServerTokenOrAgentUrl) {
     auto no_server = HttpClient::create(std::nullopt, "wmt_t", std::nullopt);
     EXPECT_FALSE(no_server->server_url());
     EXPECT_EQ(error_text([&] { no_server->send(ApiRequest(ApiMethod::GET, "/api/v1/me")); }),
-              "no server: run `wendlectl login --server URL`, or set WENDLECTL_SERVER");
+              "no server: run `wendlectl login SERVER`, or set WENDLECTL_SERVER");
     auto nothing = HttpClient::create(std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(error_text([&] { nothing->send(ApiRequest(ApiMethod::GET, "/x")); }).substr(0, 10), "no server:");
     auto no_token = HttpClient::create("http://127.0.0.1:9", std::nullopt, std::nullopt);
     EXPECT_EQ(error_text([&] { no_token->send(ApiRequest(ApiMethod::GET, "/api/v1/me")); }),
-              "no API token: run `wendlectl login`, or set WENDLECTL_TOKEN");
+              "no API token: run `wendlectl login SERVER`, or set WENDLECTL_TOKEN");
     ApiRequest agent(ApiMethod::POST, "/agent/v1/vector/enroll");
     agent.agent_target = AgentTarget{};
     EXPECT_EQ(error_text([&] { nothing->send(agent); }), "no agent URL");
@@ -215,6 +215,30 @@ TEST(HttpClient, RedirectLimitsAndSchemes) {
     RawHttpServer file([](const RawRequest&) { return RawHttpServer::reply(302, "", "location: file:///etc/passwd\r\n"); });
     text = error_text([&] { client_for(file.url())->send(ApiRequest(ApiMethod::GET, "/f")); });
     EXPECT_TRUE(text.starts_with("GET " + file.url() + "/f: ")) << text;
+}
+
+TEST(HttpClient, RedirectsThatWouldChangeAMethodAreNotFollowed) {
+    RawHttpServer server([](const RawRequest& r) {
+        std::string line = r.request_line();
+        if (line.find(" /moved") != std::string::npos) return RawHttpServer::reply(200, "moved:" + r.body);
+        std::string status = line.substr(line.find("/s") + 2, 3);
+        return RawHttpServer::reply(std::stoi(status), "", "location: /moved\r\n");
+    });
+    auto client = client_for(server.url());
+    for (ApiMethod method : {ApiMethod::POST, ApiMethod::PUT, ApiMethod::PATCH, ApiMethod::DELETE}) {
+        for (const char* status : {"301", "302", "303"}) {
+            const std::string path = std::string("/s") + status;
+            auto text = error_text([&] { client->send(ApiRequest(method, path).with_json_body(Json::object())); });
+            EXPECT_EQ(text, std::string(method_name(method)) + " " + server.url() + path + ": the server answered " +
+                                status + " with location /moved: a redirect after " + method_name(method) +
+                                " is not followed");
+        }
+    }
+    EXPECT_EQ(server.requests().size(), 12u);
+    // GET follows them all; 307 and 308 repeat the method with its body.
+    EXPECT_EQ(client->send(ApiRequest(ApiMethod::GET, "/s303")).body, "moved:");
+    EXPECT_EQ(client->send(ApiRequest(ApiMethod::PATCH, "/s307").with_json_body(Json::object())).body, "moved:{}");
+    EXPECT_EQ(client->send(ApiRequest(ApiMethod::POST, "/s308").with_json_body(Json::object())).body, "moved:{}");
 }
 
 class ProxyEnv {

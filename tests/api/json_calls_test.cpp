@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "error_text.hpp"
 #include "fake_api_client.hpp"
 #include "wm/api/api_error.hpp"
 #include "wm/api/json_calls.hpp"
@@ -173,11 +174,6 @@ TEST(ListAll, OddPages) {
     }
     {
         FakeApiClient client;
-        client.reply(200, R"([1,2])");
-        EXPECT_EQ(api_list_all(client, "/l", interrupt), Json::parse(R"({"items":[],"next_cursor":null})"));
-    }
-    {
-        FakeApiClient client;
         client.reply(200, R"({"items":[1],"next_cursor":"n"})").reply(500, R"({"title":"boom"})");
         try {
             api_list_all(client, "/l", interrupt);
@@ -186,6 +182,37 @@ TEST(ListAll, OddPages) {
             EXPECT_EQ(e.full_text(), "500 boom");
         }
     }
+}
+
+TEST(ListAll, APageThatIsNotAnObjectEndsTheListing) {
+    // What a proxy, a sign-in page or a cut connection hands back with 200.
+    const std::string deep = std::string(600, '[') + std::string(600, ']');
+    const std::vector<std::string> bodies = {"<html>sign in</html>", R"({"items":[1],"next)", "", "[1,2]", deep,
+                                             R"("items")"};
+    for (const std::string& body : bodies) {
+        FakeApiClient client;
+        client.reply(200, R"({"items":[1,2],"next_cursor":"p2"})").reply(200, body);
+        FakeInterrupt interrupt;
+        EXPECT_EQ(testing::error_text([&] { api_list_all(client, "/api/v1/hosts?sort=name", interrupt); }),
+                  "page 2 of /api/v1/hosts is not a JSON object")
+            << body;
+    }
+    FakeApiClient first;
+    first.reply(200, "null");
+    FakeInterrupt interrupt;
+    EXPECT_EQ(testing::error_text([&] { api_list_all(first, "/api/v1/agents", interrupt); }),
+              "page 1 of /api/v1/agents is not a JSON object");
+}
+
+TEST(ListAll, ARepeatedCursorEndsTheListing) {
+    FakeApiClient client;
+    client.reply(200, R"({"items":[1],"next_cursor":"a"})")
+        .reply(200, R"({"items":[2],"next_cursor":"b"})")
+        .reply(200, R"({"items":[3],"next_cursor":"a"})");
+    FakeInterrupt interrupt;
+    EXPECT_EQ(testing::error_text([&] { api_list_all(client, "/api/v1/agents", interrupt); }),
+              "the server repeated page cursor \"a\"");
+    EXPECT_EQ(client.requests.size(), 3u);
 }
 
 }  // namespace

@@ -11,6 +11,18 @@ TEST(Request, EncodePathSegment) {
     EXPECT_EQ(encode_path_segment(""), "");
     EXPECT_EQ(encode_path_segment("web-1.example_x*"), "web-1.example_x*");
     EXPECT_EQ(encode_path_segment("~%?#"), "%7E%25%3F%23");
+    // A segment of dots alone would step within the path.
+    EXPECT_EQ(encode_path_segment("."), "%2E");
+    EXPECT_EQ(encode_path_segment(".."), "%2E%2E");
+    EXPECT_EQ(encode_path_segment("..."), "%2E%2E%2E");
+    EXPECT_EQ(encode_path_segment("..a"), "..a");
+}
+
+TEST(Request, PathSegmentProblem) {
+    EXPECT_EQ(path_segment_problem("", "host"), "\"\" is not a valid host");
+    EXPECT_EQ(path_segment_problem(".", "host"), "\".\" is not a valid host");
+    EXPECT_EQ(path_segment_problem("..", "agent id"), "\"..\" is not a valid agent id");
+    for (const char* fine : {"...", "a.", ".a", "web-1"}) EXPECT_FALSE(path_segment_problem(fine, "host")) << fine;
 }
 
 TEST(Request, PathWithQuery) {

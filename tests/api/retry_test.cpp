@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "fake_api_client.hpp"
+#include "wm/api/http_client.hpp"
 #include "wm/api/retry.hpp"
 
 namespace wm::api {
@@ -73,6 +74,15 @@ TEST(SendWithRetry, KeyedPostRetriesFailuresWithTheSameKey) {
         EXPECT_EQ(header_of(request, "idempotency-key"), key);
         EXPECT_EQ(request.headers.size(), 1u);
     }
+}
+
+TEST(SendWithRetry, ARefusedAnswerIsNotAskedForAgain) {
+    FakeApiClient client;
+    client.fail(Error("303 not followed", std::make_shared<RequestFailure>(RequestFailure::Kind::RefusedRedirect)))
+        .reply(201, "{}");
+    FakeInterrupt interrupt;
+    EXPECT_THROW(send_with_retry(client, ApiRequest(ApiMethod::POST, "/api/v1/change-sets"), interrupt), Error);
+    EXPECT_EQ(client.requests.size(), 1u);
 }
 
 TEST(SendWithRetry, GivenIdempotencyKeyIsKept) {

@@ -118,4 +118,89 @@ TEST(FleetProcess, ABadSelectorIsAUsageErrorBeforeAnyRequest) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+TEST(FleetProcess, AListingWithAPageThatIsNotJsonPrintsNothing) {
+    // Page 2 is a proxy's sign-in page with status 200.
+    RawHttpServer server([](const RawRequest& request) {
+        if (target_of(request).find("cursor=") == std::string::npos) {
+            return RawHttpServer::reply(200, R"({"items": [{"name": "web-1"}], "next_cursor": "p2"})");
+        }
+        return RawHttpServer::reply(200, "<html><body>Please sign in</body></html>", "content-type: text/html\r\n");
+    });
+    for (const char* output : {"table", "json"}) {
+        Outcome r = run_wendlectl(server.url(), {"-o", output, "hosts"});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "error: page 2 of /api/v1/hosts is not a JSON object\n");
+    }
+}
+
+TEST(FleetProcess, ARepeatedCursorEndsTheListing) {
+    RawHttpServer server([](const RawRequest&) {
+        return RawHttpServer::reply(200, R"({"items": [{"host_name": "web-1"}], "next_cursor": "same"})");
+    });
+    Outcome r = run_wendlectl(server.url(), {"agents"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "error: the server repeated page cursor \"same\"\n");
+    EXPECT_EQ(server.requests().size(), 2u);
+}
+
+TEST(FleetProcess, DotSegmentsNeverReachAnotherEndpoint) {
+    RawHttpServer server([](const RawRequest&) { return RawHttpServer::reply(200, "{}"); });
+    const std::vector<std::vector<std::string>> refused = {
+        {"host", "forget", ""},           {"host", "forget", "."},         {"host", "forget", ".."},
+        {"host", "show", ".."},           {"host", "label", ".", "a=b"},   {"host", "set-availability", "..", "always_on"},
+        {"usage", "show", ".."},
+    };
+    for (const auto& args : refused) {
+        Outcome r = run_wendlectl(server.url(), args);
+        EXPECT_EQ(r.code, 2) << args[0] << " " << args[1] << " " << args[2];
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.ends_with(" is not a valid host\n")) << r.err;
+    }
+    EXPECT_EQ(run_wendlectl(server.url(), {"host", "forget", ".."}).err, "error: \"..\" is not a valid host\n");
+    EXPECT_EQ(run_wendlectl(server.url(), {"host", "forget", ""}).err, "error: \"\" is not a valid host\n");
+    EXPECT_TRUE(server.requests().empty());
+
+    // Dots inside a name, or more than two, are names: sent encoded, never squashed.
+    EXPECT_EQ(run_wendlectl(server.url(), {"host", "forget", "..."}).code, 0);
+    EXPECT_EQ(run_wendlectl(server.url(), {"host", "forget", "a..b"}).code, 0);
+    std::vector<RawRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(target_of(requests[0]), "DELETE /api/v1/hosts/%2E%2E%2E");
+    EXPECT_EQ(target_of(requests[1]), "DELETE /api/v1/hosts/a..b");
+}
+
+TEST(FleetProcess, ArgumentsThatAreNotUtf8SendNothing) {
+    RawHttpServer server([](const RawRequest&) { return RawHttpServer::reply(200, "{}"); });
+    const std::vector<std::vector<std::string>> cases = {
+        {"host", "label", "web-1", "env=\xff"},
+        {"host", "forget", "web\xff"},
+        {"hosts", "--kind", "server\xc3"},
+        {"agents", "--selector", "env=\xff"},
+    };
+    for (const auto& args : cases) {
+        Outcome r = run_wendlectl(server.url(), args);
+        EXPECT_EQ(r.code, 2) << args.back();
+        EXPECT_NE(r.err.find("not valid UTF-8"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(FleetProcess, ARedirectAfterAChangeIsNotFollowed) {
+    RawHttpServer server([](const RawRequest& request) {
+        if (target_of(request).starts_with("PATCH")) {
+            return RawHttpServer::reply(303, "", "location: /api/v1/hosts/web-1/labels\r\n");
+        }
+        return RawHttpServer::reply(200, R"({"manual_labels": {}})");
+    });
+    Outcome r = run_wendlectl(server.url(), {"host", "label", "web-1", "env=prod"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "error: PATCH " + server.url() +
+                         "/api/v1/hosts/web-1: the server answered 303 with location /api/v1/hosts/web-1/labels: "
+                         "a redirect after PATCH is not followed\n");
+    ASSERT_EQ(server.requests().size(), 1u);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,62 @@ TEST_F(ProcessFixture, LoginThenContexts) {
     EXPECT_EQ(nope.err, "error: no context nope\n");
 }
 
+TEST_F(ProcessFixture, ParallelLoginsKeepEveryContext) {
+    RawHttpServer server([](const RawRequest&) { return RawHttpServer::reply(200, R"({"display_name":"Ada"})"); });
+    constexpr int kLogins = 20;
+    std::vector<Outcome> outcomes(kLogins);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kLogins; ++i) {
+        threads.emplace_back([&, i] {
+            outcomes[i] = wendlectl({"login", server.url(), "--name", "ctx-" + std::to_string(i)}, "wmt_t\n");
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < kLogins; ++i) {
+        EXPECT_EQ(outcomes[i].code, 0) << outcomes[i].err;
+        EXPECT_EQ(outcomes[i].err, "");
+    }
+    const std::string stored = TempDir::read(config_path);
+    for (int i = 0; i < kLogins; ++i) {
+        EXPECT_NE(stored.find("[contexts.ctx-" + std::to_string(i) + "]\n"), std::string::npos) << i;
+    }
+    EXPECT_FALSE(std::filesystem::exists(config_path.string() + ".tmp"));
+}
+
+TEST_F(ProcessFixture, ALinkedConfigurationStaysALink) {
+    RawHttpServer server([](const RawRequest&) { return RawHttpServer::reply(200, R"({"display_name":"Ada"})"); });
+    auto target = home.write("dotfiles/wendlectl.toml", "");
+    std::filesystem::create_directories(config_path.parent_path());
+    std::filesystem::create_symlink(target, config_path);
+    ASSERT_EQ(wendlectl({"login", server.url(), "--name", "a"}, "wmt_t").code, 0);
+    ASSERT_EQ(wendlectl({"context", "use", "a"}).code, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(config_path));
+    EXPECT_EQ(TempDir::read(target), "current = \"a\"\n\n[contexts.a]\nserver = \"" + server.url() +
+                                         "\"\ntoken = \"wmt_t\"\n");
+}
+
+TEST_F(ProcessFixture, ADeeplyNestedConfigurationEndsWithAClearError) {
+    std::string dotted = "x";
+    while (dotted.size() < 100'000) dotted += ".x";
+    for (const std::string& text : {dotted + " = 1\n", "[" + dotted + "]\n"}) {
+        home.write("config/wendlectl/config.toml", text);
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"hosts"}, {"context", "list"}}) {
+            Outcome o = wendlectl(args);
+            EXPECT_FALSE(o.signaled);
+            EXPECT_EQ(o.code, 1);
+            EXPECT_EQ(o.err, "error: reading " + config_path.string() + ": nesting deeper than 32\n");
+        }
+    }
+}
+
+TEST_F(ProcessFixture, LoginHelpSaysHowTheTokenIsGiven) {
+    Outcome help = wendlectl({"login", "--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("\nThe API token is never an argument. At a terminal, login asks for it"), std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find("first line of standard input"), std::string::npos);
+}
+
 TEST_F(ProcessFixture, DispatcherPreparationFailsEveryCommand) {
     // An unknown --context (or WENDLECTL_CONTEXT) fails before the command runs.
     Outcome context = wendlectl({"status", "--context", "nope"});
@@ -129,7 +186,7 @@ TEST_F(ProcessFixture, RequestsOfADispatchedCommand) {
     Outcome none = wendlectl({"hosts"});
     EXPECT_EQ(none.code, 1);
     EXPECT_EQ(none.out, "");
-    EXPECT_EQ(none.err, "error: no server: run `wendlectl login --server URL`, or set WENDLECTL_SERVER\n");
+    EXPECT_EQ(none.err, "error: no server: run `wendlectl login SERVER`, or set WENDLECTL_SERVER\n");
 
     const std::string body =
         R"({"code":"selector.invalid","diagnostics":[)"

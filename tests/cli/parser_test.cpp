@@ -165,7 +165,7 @@ TEST(Parser, ErrorKindsTextsAndExitCodes) {
          "error: the argument '--limit <LIMIT>' cannot be used multiple times\n\nUsage: prog list [OPTIONS]\n\n"
          "For more information, try '--help'.\n"},
         {{"move"}, ErrorKind::MissingRequiredArgument,
-         "error: the following required argument was not provided: <NAME>\n\n"
+         "error: the following required argument was not provided: name\n\n"
          "Usage: prog move [OPTIONS] <NAME> [OFFSET] [REST]...\n\nFor more information, try '--help'.\n"},
         {{"-o", "json"}, ErrorKind::MissingSubcommand,
          "error: a subcommand is required but one was not provided\n"
@@ -175,7 +175,7 @@ TEST(Parser, ErrorKindsTextsAndExitCodes) {
          "error: the argument '--team <TEAM>' cannot be used with '--none'\n\n"
          "Usage: prog owner [OPTIONS] --team <TEAM>\n\nFor more information, try '--help'.\n"},
         {{"owner"}, ErrorKind::MissingRequiredArgument,
-         "error: the following required argument was not provided: --team <TEAM>\n\n"
+         "error: the following required argument was not provided: team\n\n"
          "Usage: prog owner [OPTIONS] --team <TEAM>\n\nFor more information, try '--help'.\n"},
         {{"bind"}, ErrorKind::MissingRequiredArgument,
          "error: the following required argument was not provided: <--user <USER>|--team <TEAM>>\n\n"

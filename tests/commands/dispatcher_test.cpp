@@ -101,7 +101,7 @@ TEST_F(Dispatcher, WithoutServerTheFirstRequestFails) {
     ASSERT_TRUE(ctx);
     EXPECT_EQ(run_handler(&run_get, Command{}, *ctx), 1);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(err, "error: no server: run `wendlectl login --server URL`, or set WENDLECTL_SERVER\n");
+    EXPECT_EQ(err, "error: no server: run `wendlectl login SERVER`, or set WENDLECTL_SERVER\n");
     EXPECT_FALSE(std::filesystem::exists(env.config_path));
 }
 

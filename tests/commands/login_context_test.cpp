@@ -111,9 +111,9 @@ TEST_F(LoginFixture, FailuresStoreNothing) {
     };
     const std::string url = server.url();
     const Case cases[] = {
-        {{"login", "127.0.0.1:8080"}, "wmt_t", 2, "error: --server must be an http(s) URL\n", 0},
-        {{"login", "HTTPS://host"}, "wmt_t", 2, "error: --server must be an http(s) URL\n", 0},
-        {{"login", "///"}, "wmt_t", 2, "error: --server must be an http(s) URL\n", 0},
+        {{"login", "127.0.0.1:8080"}, "wmt_t", 2, "error: SERVER must be an http(s) URL\n", 0},
+        {{"login", "HTTPS://host"}, "wmt_t", 2, "error: SERVER must be an http(s) URL\n", 0},
+        {{"login", "///"}, "wmt_t", 2, "error: SERVER must be an http(s) URL\n", 0},
         {{"login", url}, "token", 2, "error: an API token starts with wmt_\n", 0},
         {{"login", url}, "", 2, "error: an API token starts with wmt_\n", 0},
         {{"login", url}, "wmt_t", 1, "error: " + url + " did not accept the token: 401 Unauthorized (token.invalid)\n", 1},
@@ -139,7 +139,38 @@ TEST_F(LoginFixture, FailuresStoreNothing) {
     std::string gone = "http://127.0.0.1:" + std::to_string(port == 1 ? 2 : 1);
     Outcome r = run({"login", gone}, "wmt_t");
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err.rfind("error: " + gone + " did not accept the token: GET " + gone + "/api/v1/me: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("error: cannot reach " + gone + ": GET " + gone + "/api/v1/me: ", 0), 0u) << r.err;
+}
+
+TEST_F(LoginFixture, ValuesThatAreNotUtf8AreRefusedBeforeAnyRequest) {
+    RawHttpServer server([](const RawRequest&) { return me_reply(R"({"display_name":"Ada"})"); });
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"login", server.url(), "--name", "n\xff"}, "error: invalid value 'n\uFFFD' for '--name <NAME>': not valid UTF-8\n"},
+        {{"login", server.url() + "/\xff"}, "error: invalid value '" + server.url() + "/\uFFFD' for '<SERVER>': not valid UTF-8\n"},
+        // A file name may be any bytes, but the configuration cannot keep it.
+        {{"login", server.url(), "--ca-cert", "/ca\xff.pem"},
+         "error: the CA file path \"/ca\uFFFD.pem\" is not valid UTF-8 and cannot be kept in the configuration\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run(c.args, "wmt_t");
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err);
+    }
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(std::filesystem::exists(env.config_path));
+}
+
+TEST_F(LoginFixture, ASaveFailureNamesTheFile) {
+    RawHttpServer server([](const RawRequest&) { return me_reply(R"({"display_name":"Ada"})"); });
+    dir.write("conf", "a file where the configuration folder should be");
+    Outcome r = run({"login", server.url()}, "wmt_t");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "error: writing " + env.config_path.string() + ": Not a directory\n");
+    EXPECT_EQ(r.out, "");
 }
 
 TEST_F(LoginFixture, CredentialsOfTheUrlAreNotShown) {
@@ -153,8 +184,7 @@ TEST_F(LoginFixture, CredentialsOfTheUrlAreNotShown) {
 // A loopback HTTPS server whose certificate comes from the test's own CA.
 class TlsServer {
 public:
-    explicit TlsServer(const api::testing::TestPki& pki)
-        : server_(pki.server.cert, pki.server.key, nullptr) {
+    explicit TlsServer(const api::testing::KeyAndCert& identity) : server_(identity.cert, identity.key, nullptr) {
         api::testing::clear_proxy_environment();
         server_.Get("/api/v1/me", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"display_name":"Ada"})", "application/json");
@@ -177,7 +207,7 @@ private:
 
 TEST_F(LoginFixture, PrivateCa) {
     api::testing::TestPki pki;
-    TlsServer server(pki);
+    TlsServer server(pki.server);
     Outcome r = run({"login", server.url()}, "wmt_t");
     EXPECT_EQ(r.code, 1);
     const std::string start = "error: cannot reach " + server.url() + " over TLS: GET " + server.url() + "/api/v1/me: ";
@@ -196,6 +226,21 @@ TEST_F(LoginFixture, PrivateCa) {
     env.ca_cert = dir / "." / "ca.pem";
     ASSERT_EQ(run({"login", server.url(), "--name", "env"}, "wmt_t").code, 0);
     EXPECT_EQ(config().contexts.at("env").ca_cert, dir / "." / "ca.pem");
+}
+
+TEST_F(LoginFixture, AnotherCaCannotMendAHostNameMismatch) {
+    api::testing::TestPki pki;
+    TlsServer server(api::testing::make_cert("other.example", &pki.ca, false, "DNS:other.example"));
+    dir.write("ca.pem", pki.ca.cert_pem());
+    const std::string start = "error: cannot reach " + server.url() + " over TLS: GET " + server.url() + "/api/v1/me: ";
+    const std::string hint = "If the server uses a private CA";
+    Outcome with_ca = run({"login", server.url(), "--ca-cert", "ca.pem"}, "wmt_t");
+    EXPECT_EQ(with_ca.code, 1);
+    EXPECT_EQ(with_ca.err.rfind(start, 0), 0u) << with_ca.err;
+    EXPECT_EQ(with_ca.err.find(hint), std::string::npos) << with_ca.err;
+    // Without a CA the certificate is not trusted either: the hint stays.
+    Outcome without = run({"login", server.url()}, "wmt_t");
+    EXPECT_NE(without.err.find(hint), std::string::npos) << without.err;
 }
 
 TEST_F(LoginFixture, ContextListAndUse) {

@@ -117,7 +117,7 @@ TEST(Root, ParserErrorsOfTheRootGrammar) {
         EXPECT_EQ(parse_error(words).kind(), cli::ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand);
     }
     EXPECT_EQ(parse_error({"login"}).text(),
-              "error: the following required argument was not provided: <SERVER>\n\n"
+              "error: the following required argument was not provided: server\n\n"
               "Usage: wendlectl login [OPTIONS] <SERVER>\n\nFor more information, try '--help'.\n");
     EXPECT_NE(parse_error({"context", "use"}).text().find("<NAME>"), std::string::npos);
 }

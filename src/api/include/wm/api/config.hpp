@@ -12,7 +12,9 @@
 //   ca_cert = "/etc/wm/ca.pem"
 // Unknown keys are ignored when reading and dropped at the next save.
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +32,9 @@ struct Ctx {
     bool operator==(const Ctx&) const = default;
 };
 
+// How long a change of the configuration waits for another run changing it.
+inline constexpr std::chrono::milliseconds kConfigLockWait{10'000};
+
 struct Config {
     std::optional<std::string> current;
     std::map<std::string, Ctx> contexts;  // ascending byte order of names
@@ -38,10 +43,21 @@ struct Config {
     // the system's or the TOML reader's error.
     static Config load(const std::filesystem::path& path);
 
-    // Writes the whole file through write_private_file with mode 0600.
-    // Errors: the system's error alone; a ca_cert path or a text that is not
-    // valid UTF-8 cannot be written (the file stays as it was).
+    // Writes the whole file through write_private_file with mode 0600. When
+    // `path` is a symbolic link, the file it points at is replaced (in that
+    // file's folder) and the link stays. Errors: "writing {file}" around the
+    // system's error; a ca_cert path or a text that is not valid UTF-8 cannot
+    // be written. The file stays as it was after any error.
     void save(const std::filesystem::path& path) const;
+
+    // Read, change and save under an exclusive lock on "{file}.lock", so that
+    // runs changing the configuration at the same time take turns and none
+    // loses another's change. Waits at most `wait` for the lock, then fails
+    // with "another wendlectl has been changing {file} for 10 seconds; try
+    // again when it is done". Errors of `change` end the update with nothing
+    // written. Returns what was saved.
+    static Config update(const std::filesystem::path& path, const std::function<void(Config&)>& change,
+                         std::chrono::milliseconds wait = kConfigLockWait);
 
     // Stores `ctx` under `name` (replacing a context of that name whole) and
     // makes it current.

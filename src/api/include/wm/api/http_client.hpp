@@ -4,7 +4,11 @@
 // from several threads. Every request carries the user agent "wendlectl/1.1.0";
 // API requests carry "authorization: Bearer {token}", agent-listener requests
 // never do. Redirects are followed (at most 10, http and https only) and the
-// bearer token is never sent to another scheme, host or port.
+// bearer token is never sent to another scheme, host or port; a 301, 302 or
+// 303 answer to any method but GET is not followed (it would repeat the
+// request as a GET or without its body) and ends the request with an error
+// naming the status and the location. The path is sent as given ("." and
+// ".." segments are not removed).
 
 #include <chrono>
 #include <filesystem>
@@ -23,6 +27,26 @@ struct EnvSettings;
 
 // The total time of one request, from connecting to the last body byte.
 inline constexpr std::chrono::seconds kRequestTimeout{300};
+
+// The failures of an API request without a server or a token.
+inline constexpr std::string_view kNoServerMessage =
+    "no server: run `wendlectl login SERVER`, or set WENDLECTL_SERVER";
+inline constexpr std::string_view kNoTokenMessage =
+    "no API token: run `wendlectl login SERVER`, or set WENDLECTL_TOKEN";
+
+// Rides on the failures of perform_request that come from the transfer.
+class RequestFailure final : public ErrorPayload {
+public:
+    enum class Kind {
+        NoAnswer,         // no usable answer: no connection, TLS, timeout, a lost body
+        TlsHostName,      // no answer: the server's certificate does not name its host
+        RefusedRedirect,  // the server answered 301, 302 or 303 to a method other than GET
+    };
+    explicit RequestFailure(Kind kind) : kind(kind) {}
+    // Whether the server answered (repeating the request gets the same answer).
+    bool answered() const { return kind == Kind::RefusedRedirect; }
+    Kind kind;
+};
 
 struct HttpSettings {
     std::chrono::milliseconds timeout = kRequestTimeout;

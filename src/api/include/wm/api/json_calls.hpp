@@ -36,7 +36,10 @@ Json api_delete(ApiClient& client, std::string_view path, Interrupt& interrupt =
 
 // Every page of a listing: GETs "{path}?limit=1000" (or "&limit=1000") and
 // follows "next_cursor" until it is not a string. The result is the last page
-// (an object) with "items" holding the items of all pages and "next_cursor" null.
+// with "items" holding the items of all pages and "next_cursor" null. A page
+// that is not a JSON object ends the listing with "page {n} of {path} is not
+// a JSON object" (n from 1, the path without its query), a cursor given a
+// second time with "the server repeated page cursor {quoted cursor}".
 Json api_list_all(ApiClient& client, std::string_view path, Interrupt& interrupt = process_interrupt());
 
 }  // namespace wm::api

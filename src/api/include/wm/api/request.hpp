@@ -69,8 +69,13 @@ public:
 
 using ApiClientPtr = std::shared_ptr<ApiClient>;
 
-// Percent-encodes everything but ASCII letters, digits and "*-._" (space is %20).
+// Percent-encodes everything but ASCII letters, digits and "*-._" (space is
+// %20); a text of dots alone is written as "%2E" per dot, so that no segment
+// can step up or stay in place.
 std::string encode_path_segment(std::string_view text);
+// Why a caller's value cannot be one path segment: an empty text, "." and ".."
+// would name another resource ("{quoted value} is not a valid {what}").
+std::optional<std::string> path_segment_problem(std::string_view value, std::string_view what);
 // path?key=value&... with form encoding (space is "+"); absent values are skipped.
 std::string path_with_query(std::string_view path,
                             const std::vector<std::pair<std::string, std::optional<std::string>>>& pairs);

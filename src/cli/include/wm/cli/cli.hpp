@@ -70,6 +70,9 @@ public:
     // Decimal integers, checked against the range before the caller narrows them.
     Arg& int_range(std::int64_t min, std::int64_t max);
     Arg& uint_range(std::uint64_t min, std::uint64_t max);
+    // The value names a file: any bytes are taken, as the system's file names
+    // need not be UTF-8. Every other value must be valid UTF-8 text.
+    Arg& path_value(bool yes = true);
     // A check of each value; it returns the reason a value is refused, or nothing.
     Arg& validator(std::function<std::optional<std::string>(std::string_view)> check);
     Arg& conflicts_with(std::string other_id);
@@ -86,6 +89,7 @@ public:
     bool is_required() const { return required_; }
     bool is_global() const { return global_; }
     bool is_hidden() const { return hidden_; }
+    bool is_path_value() const { return path_value_; }
     bool is_positional() const { return !long_ && !short_; }
     bool takes_value() const { return action_ == ArgAction::Set || action_ == ArgAction::Append; }
     const std::vector<std::string>& get_possible_values() const { return possible_values_; }
@@ -108,8 +112,8 @@ public:
     // Whether one occurrence may take several values or the action appends.
     bool is_multiple() const;
 
-    // Checks one value against the value set, the integer range and the
-    // validator; returns the reason it is refused.
+    // Checks one value's encoding (UTF-8 unless a path), the integer range
+    // and the validator; returns the reason it is refused.
     std::optional<std::string> check_value(std::string_view value) const;
 
 private:
@@ -124,6 +128,7 @@ private:
     bool required_ = false;
     bool global_ = false;
     bool hidden_ = false;
+    bool path_value_ = false;
     std::vector<std::string> possible_values_;
     std::vector<std::string> default_values_;
     std::optional<std::string> env_;
@@ -158,6 +163,9 @@ public:
 
     Command& about(std::string text);
     Command& version(std::string text);
+    // Text shown at the end of the help, after a blank line, as written (its
+    // lines are not wrapped).
+    Command& after_help(std::string text);
     Command& arg(Arg arg);
     Command& group(ArgGroup group);
     Command& subcommand(Command command);
@@ -172,6 +180,7 @@ public:
     const std::string& get_name() const { return name_; }
     const std::string& get_about() const { return about_; }
     const std::string& get_version() const { return version_; }
+    const std::string& get_after_help() const { return after_help_; }
     bool is_subcommand_required() const { return subcommand_required_; }
     bool is_arg_required_else_help() const { return arg_required_else_help_; }
     bool is_hidden() const { return hidden_; }
@@ -206,6 +215,7 @@ private:
     std::string name_;
     std::string about_;
     std::string version_;
+    std::string after_help_;
     std::vector<Arg> args_;
     std::vector<ArgGroup> groups_;
     std::vector<Command> subcommands_;

@@ -19,6 +19,11 @@ namespace wm::commands {
 // "invalid selector: {message}" on failure.
 LabelSelector parse_selector_option(std::string_view text);
 
+// A command-line value as one request path segment, encoded. An empty text,
+// "." and ".." would reach another endpoint once the path is normalised: they
+// are refused with the usage error "{quoted value} is not a valid {what}".
+std::string path_segment_arg(std::string_view value, std::string_view what);
+
 // Key before the first "=", value after it (neither trimmed); a later key
 // wins. "expected KEY=VALUE, got {argument}" without "=" or with an empty key.
 std::map<std::string, std::string> parse_key_value_args(const std::vector<std::string>& arguments);
