@@ -293,6 +293,8 @@ private:
 // Conversion
 
 struct Converter {
+    explicit Converter(const TomlReadOptions& o) : options(o) {}
+
     const TomlReadOptions& options;
     std::size_t keys = 0;
     std::optional<Error> error;
