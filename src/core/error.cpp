@@ -10,6 +10,9 @@ Error::Error(std::string message, ErrorKind kind)
 Error::Error(std::string message, std::shared_ptr<const ErrorPayload> payload)
     : message_(std::move(message)), payload_(std::move(payload)), full_text_(message_) {}
 
+Error::Error(std::string message, ErrorKind kind, std::shared_ptr<const ErrorPayload> payload)
+    : message_(std::move(message)), kind_(kind), payload_(std::move(payload)), full_text_(message_) {}
+
 Error Error::wrap(std::string outer) const {
     Error e(std::move(outer));
     e.cause_ = std::make_shared<const Error>(*this);

@@ -29,6 +29,7 @@ class Error : public std::exception {
 public:
     explicit Error(std::string message, ErrorKind kind = ErrorKind::Plain);
     Error(std::string message, std::shared_ptr<const ErrorPayload> payload);
+    Error(std::string message, ErrorKind kind, std::shared_ptr<const ErrorPayload> payload);
 
     static Error plain(std::string message) { return Error(std::move(message)); }
     static Error usage(std::string message) { return Error(std::move(message), ErrorKind::Usage); }
