@@ -150,6 +150,12 @@ std::optional<std::pair<std::string_view, std::size_t>> definition_start(std::sp
 void read_source(const MibSource& source, MibReading& out) {
     const std::vector<MibToken> tokens = tokenize_mib(source.text);
     const std::span<const MibToken> all(tokens);
+    // Every definition has its "::=": grow the list once per text, and at
+    // least twofold, rather than step by step.
+    const auto assignments = static_cast<std::size_t>(std::count_if(tokens.begin(), tokens.end(), is_assignment_token));
+    if (out.definitions.size() + assignments > out.definitions.capacity()) {
+        out.definitions.reserve(std::max(out.definitions.size() + assignments, 2 * out.definitions.capacity()));
+    }
     std::string_view module = source.label;
     std::size_t at = 0;
     while (at < tokens.size()) {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <numeric>
 #include <unordered_map>
 #include <utility>
 
@@ -49,11 +48,19 @@ MibObjectKind kind_of(const MibDefinition& def) {
     return MibObjectKind::Node;
 }
 
-std::string oid_text(const Arcs& arcs) {
+std::string oid_text(std::span<const std::uint32_t> arcs) {
     std::string out;
+    out.reserve(arcs.size() * 4);
+    char digits[10];
     for (std::size_t i = 0; i < arcs.size(); ++i) {
         if (i > 0) out += '.';
-        out += std::to_string(arcs[i]);
+        std::uint32_t value = arcs[i];
+        std::size_t n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (n > 0) out += digits[--n];
     }
     return out;
 }
@@ -78,32 +85,25 @@ public:
         }
     }
 
-    // The OID of a definition and the number of parent steps to its root.
-    struct Resolved {
-        Arcs arcs;
-        int steps = 0;
-    };
-
-    std::optional<Resolved> resolve(const MibDefinition& def) {
-        Resolved out;
+    // Appends the arcs of a definition's OID to `out`; false (and nothing
+    // appended) when it does not resolve.
+    bool resolve(const MibDefinition& def, Arcs& out) {
         if (def.parent) {
             const Target target = lookup(def.module, *def.parent);
             if (target.group) {
                 resolve_group(*target.group);
                 const Group& parent = groups_[*target.group];
-                if (parent.state != State::Done) return std::nullopt;
-                out.arcs = parent.arcs;
-                out.steps = parent.steps + 1;
+                if (parent.state != State::Done || parent.steps + 1 > kMaxParentSteps) return false;
+                out.insert(out.end(), group_arcs_.begin() + parent.offset,
+                           group_arcs_.begin() + parent.offset + parent.length);
             } else if (target.root != nullptr) {
-                out.arcs = *target.root;
-                out.steps = 1;
+                out.insert(out.end(), target.root->begin(), target.root->end());
             } else {
-                return std::nullopt;
+                return false;
             }
-            if (out.steps > kMaxParentSteps) return std::nullopt;
         }
-        out.arcs.insert(out.arcs.end(), def.sub_identifiers.begin(), def.sub_identifiers.end());
-        return out;
+        out.insert(out.end(), def.sub_identifiers.begin(), def.sub_identifiers.end());
+        return true;
     }
 
     // The position of the definition that `name` stands for as seen from
@@ -124,7 +124,17 @@ private:
         std::size_t last = 0;  // the module's last definition of the name
         State state = State::Unvisited;
         int steps = 0;
-        Arcs arcs;
+        std::uint32_t offset = 0;  // its arcs in group_arcs_
+        std::uint32_t length = 0;
+    };
+
+    // What a group's OID is built on: a root's arcs, or a resolved group's;
+    // neither when the group fails.
+    struct Base {
+        const Arcs* root = nullptr;
+        const Group* group = nullptr;
+        int steps = 0;
+        bool fails() const { return (root == nullptr && group == nullptr) || steps > kMaxParentSteps; }
     };
 
     struct Target {
@@ -150,16 +160,14 @@ private:
         if (groups_[start].state == State::Done || groups_[start].state == State::Failed) return;
         path_.clear();
         std::uint32_t current = start;
-        const Arcs* top_base = nullptr;  // what the topmost group of the path stands on
-        int top_steps = -1;              // -1: nothing (no parent); -2: failure
+        Base top;  // what the topmost group of the path stands on
         static const Arcs kNoArcs;
         while (true) {
             groups_[current].state = State::Active;
             path_.push_back(current);
             const MibDefinition& def = reading_.definitions[groups_[current].last];
             if (!def.parent) {
-                top_base = &kNoArcs;
-                top_steps = -1;
+                top = Base{&kNoArcs, nullptr, 0};
                 break;
             }
             const Target target = lookup(def.module, *def.parent);
@@ -169,42 +177,37 @@ private:
                     current = *target.group;
                     continue;
                 }
-                if (parent.state == State::Done) {
-                    top_base = &parent.arcs;
-                    top_steps = parent.steps;
-                } else {
-                    top_steps = -2;  // failed before, or a loop
-                }
+                // A failed group, or an active one (a loop), gives nothing.
+                if (parent.state == State::Done) top = Base{nullptr, &parent, parent.steps + 1};
             } else if (target.root != nullptr) {
-                top_base = target.root;
-                top_steps = 0;
-            } else {
-                top_steps = -2;
+                top = Base{target.root, nullptr, 1};
             }
             break;
         }
         for (std::size_t k = path_.size(); k-- > 0;) {
             Group& group = groups_[path_[k]];
-            const MibDefinition& def = reading_.definitions[group.last];
-            const Arcs* base = nullptr;
-            int steps = 0;
-            if (k + 1 == path_.size()) {
-                if (top_steps != -2) {
-                    base = top_base;
-                    steps = top_steps + 1;
-                }
-            } else if (const Group& parent = groups_[path_[k + 1]]; parent.state == State::Done) {
-                base = &parent.arcs;
-                steps = parent.steps + 1;
+            Base base = top;
+            if (k + 1 < path_.size()) {
+                const Group& parent = groups_[path_[k + 1]];
+                base = parent.state == State::Done ? Base{nullptr, &parent, parent.steps + 1} : Base{};
             }
-            if (base == nullptr || steps > kMaxParentSteps) {
+            if (base.fails()) {
                 group.state = State::Failed;
                 continue;
             }
-            group.arcs.reserve(base->size() + def.sub_identifiers.size());
-            group.arcs.assign(base->begin(), base->end());
-            group.arcs.insert(group.arcs.end(), def.sub_identifiers.begin(), def.sub_identifiers.end());
-            group.steps = steps;
+            const std::vector<std::uint32_t>& own = reading_.definitions[group.last].sub_identifiers;
+            // The parent's arcs live in the same list; copy them out before it grows.
+            if (base.root != nullptr) {
+                scratch_.assign(base.root->begin(), base.root->end());
+            } else {
+                scratch_.assign(group_arcs_.begin() + base.group->offset,
+                                group_arcs_.begin() + base.group->offset + base.group->length);
+            }
+            group.offset = static_cast<std::uint32_t>(group_arcs_.size());
+            group_arcs_.insert(group_arcs_.end(), scratch_.begin(), scratch_.end());
+            group_arcs_.insert(group_arcs_.end(), own.begin(), own.end());
+            group.length = static_cast<std::uint32_t>(group_arcs_.size() - group.offset);
+            group.steps = base.steps;
             group.state = State::Done;
         }
     }
@@ -215,6 +218,8 @@ private:
     std::unordered_map<std::string_view, std::uint32_t> last_by_name_;
     std::unordered_map<ModuleName, std::string_view, ModuleNameHash> imports_;
     std::vector<std::uint32_t> path_;
+    std::vector<std::uint32_t> group_arcs_;  // the arcs of every resolved group, one after the other
+    std::vector<std::uint32_t> scratch_;
 };
 
 // A row's index: its own INDEX, or that of the row it augments (followed
@@ -249,51 +254,63 @@ std::string_view mib_object_kind_name(MibObjectKind kind) {
 MibSet parse_mib_module(std::span<const MibSource> sources) {
     MibReading reading = read_mib_definitions(sources);
     Resolver resolver(reading);
-
-    MibSet set;
-    set.modules.assign(reading.modules.begin(), reading.modules.end());
-    std::vector<MibObject> objects;
-    std::vector<Arcs> keys;
-    objects.reserve(reading.definitions.size());
-    keys.reserve(reading.definitions.size());
     std::vector<MibObjectKind> kinds;
     kinds.reserve(reading.definitions.size());
     for (const MibDefinition& def : reading.definitions) kinds.push_back(kind_of(def));
+
+    MibSet set;
+    set.modules.assign(reading.modules.begin(), reading.modules.end());
+
+    // Resolve every definition into one arena of arcs, sort, then build each
+    // object once, in its final place.
+    struct Placed {
+        std::size_t definition;
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(reading.definitions.size());
+    Arcs arcs;
     for (std::size_t i = 0; i < reading.definitions.size(); ++i) {
-        MibDefinition& def = reading.definitions[i];
-        std::optional<Resolver::Resolved> resolved = resolver.resolve(def);
-        if (!resolved) {
+        const MibDefinition& def = reading.definitions[i];
+        const std::size_t offset = arcs.size();
+        if (resolver.resolve(def, arcs)) {
+            placed.push_back({i, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(arcs.size() - offset)});
+        } else {
             set.unresolved.push_back({std::string(def.name), std::string(def.module),
                                       std::string(def.parent.value_or(std::string_view{}))});
-            continue;
         }
-        MibObject object;
+    }
+    auto arcs_of = [&](const Placed& p) { return std::span<const std::uint32_t>(arcs.data() + p.offset, p.length); };
+    std::stable_sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) {
+        const auto x = arcs_of(a);
+        const auto y = arcs_of(b);
+        if (!std::equal(x.begin(), x.end(), y.begin(), y.end())) {
+            return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
+        }
+        return reading.definitions[a.definition].name < reading.definitions[b.definition].name;
+    });
+
+    set.objects.reserve(placed.size());
+    for (const Placed& p : placed) {
+        MibDefinition& def = reading.definitions[p.definition];
+        MibObject& object = set.objects.emplace_back();
         object.name = def.name;
         object.module = def.module;
-        object.oid = oid_text(resolved->arcs);
-        object.kind = kinds[i];
+        object.oid = oid_text(arcs_of(p));
+        object.kind = kinds[p.definition];
         if (object.kind == MibObjectKind::Scalar && def.parent) {
             const auto parent = resolver.resolved_definition(def, *def.parent);
             if (parent && kinds[*parent] == MibObjectKind::Row) object.kind = MibObjectKind::Column;
         }
-        object.index = object.kind == MibObjectKind::Row ? row_index(resolver, reading, kinds, i) : def.clauses.index;
+        object.index = object.kind == MibObjectKind::Row ? row_index(resolver, reading, kinds, p.definition)
+                                                         : def.clauses.index;
         // Only clause values that nothing reads again are moved out.
         object.syntax = std::move(def.clauses.syntax);
         object.access = std::move(def.clauses.access);
         object.units = std::move(def.clauses.units);
         object.description = std::move(def.clauses.description);
-        objects.push_back(std::move(object));
-        keys.push_back(std::move(resolved->arcs));
     }
-
-    std::vector<std::size_t> order(objects.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        if (keys[a] != keys[b]) return keys[a] < keys[b];
-        return objects[a].name < objects[b].name;
-    });
-    set.objects.reserve(objects.size());
-    for (std::size_t i : order) set.objects.push_back(std::move(objects[i]));
     return set;
 }
 

@@ -254,5 +254,26 @@ TEST(MibModel, JsonForms) {
               R"({"modules":[],"objects":[],"unresolved":[{"module":"t.txt","name":"a","parent":"b"}]})");
 }
 
+TEST(MibModel, JsonTextIsTheCoreWritersText) {
+    const MibSet set = parse({{"if.txt", test::kIfFixture},
+                              {"odd.txt", "X DEFINITIONS ::= BEGIN a OBJECT IDENTIFIER ::= { nowhere 1 } "
+                                          "b OBJECT-TYPE SYNTAX OCTET STRING (\"\t\x7f\u00e9\") UNITS \"\\\" "
+                                          "::= { iso 1 } END"}});
+    const std::vector<const MibObject*> all = select_mib_objects(set, {}).value();
+    const std::string telegraf = "[[x]]\nname = \"y\"\n";
+    for (const std::string* text : {static_cast<const std::string*>(nullptr), &telegraf}) {
+        for (std::span<const MibObject* const> selected : {std::span<const MibObject* const>(all),
+                                                            std::span<const MibObject* const>()}) {
+            std::string streamed;
+            append_mib_listing_json(streamed, set, selected, text);
+            EXPECT_EQ(streamed, json::to_pretty(mib_listing_json(set, selected, text)));
+        }
+    }
+    const MibSet empty = parse({});
+    std::string streamed;
+    append_mib_listing_json(streamed, empty, {});
+    EXPECT_EQ(streamed, json::to_pretty(mib_listing_json(empty, {})));
+}
+
 }  // namespace
 }  // namespace wm::importers::mib

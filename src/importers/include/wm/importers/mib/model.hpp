@@ -104,4 +104,10 @@ Json unresolved_definition_json(const UnresolvedDefinition& definition);
 Json mib_listing_json(const MibSet& set, std::span<const MibObject* const> selected,
                       const std::string* telegraf = nullptr);
 
+// The same listing as pretty JSON text, byte for byte what the core writer
+// makes of mib_listing_json (two-space indent, keys in byte order, no final
+// line break), written straight from the objects: large sets need no tree.
+void append_mib_listing_json(std::string& out, const MibSet& set, std::span<const MibObject* const> selected,
+                             const std::string* telegraf = nullptr);
+
 }  // namespace wm::importers::mib
