@@ -17,6 +17,7 @@
 #include "wm/core/command_errors.hpp"
 #include "wm/core/error.hpp"
 #include "wm/core/json.hpp"
+#include "wm/core/toml_string.hpp"
 #include "wm/core/toml_text.hpp"
 #include "wm/core/utf8.hpp"
 
@@ -127,28 +128,7 @@ void create_parent(const std::filesystem::path& path) {
 
 void append_toml_string(std::string& out, std::string_view text) {
     if (!utf8::is_valid(text)) throw Error("the configuration holds text that is not valid UTF-8");
-    static const char* hex = "0123456789ABCDEF";
-    out += '"';
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 15];
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
+    toml_string::append_basic_string(out, text);
 }
 
 void append_toml_key(std::string& out, std::string_view key) {

@@ -5,6 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "wm/core/toml_string.hpp"
+
 namespace wm::importers::mib {
 
 namespace {
@@ -44,34 +46,7 @@ const MibObject* containing_table(const MibSet& set, const MibObject& object) {
 
 }  // namespace
 
-std::string quote_string(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
-            default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    out += "\\u00";
-                    out += kHex[byte >> 4];
-                    out += kHex[byte & 0xF];
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-    return out;
-}
+std::string quote_string(std::string_view text) { return toml_string::basic_string(text); }
 
 void write_telegraf_field(std::string& out, std::string_view header, const MibObject& object,
                           TelegrafFieldForm form) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "expect_objects.hpp"
 #include "wm/importers/mib/telegraf.hpp"
 
 namespace wm::importers::mib {
@@ -16,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
+using test::oid_of;
 
 struct Corpus {
     std::vector<std::string> labels;
@@ -64,11 +66,6 @@ Names names_of(const std::vector<const MibObject*>& objects) {
     Names out;
     for (const MibObject* object : objects) out.push_back(object->name);
     return out;
-}
-
-std::string oid_of(const MibSet& set, std::string_view name) {
-    const MibObject* object = find_mib_object(set, name);
-    return object == nullptr ? "(none)" : object->oid;
 }
 
 TEST(MibDebianCorpus, NetSnmpModulesResolveCompletely) {
@@ -133,13 +130,7 @@ TEST(MibDebianCorpus, VrrpModules) {
     EXPECT_EQ(set.modules, (Names{"VRRP-MIB", "VRRPV3-MIB", "KEEPALIVED-MIB"}));
     for (const UnresolvedDefinition& u : set.unresolved) ADD_FAILURE() << unresolved_line(u);
 
-    struct Case {
-        std::string_view name;
-        std::string_view oid;
-        MibObjectKind kind;
-        Names index;
-    };
-    const Case cases[] = {
+    const test::ExpectedObject expected[] = {
         {"vrrpMIB", "1.3.6.1.2.1.68", MibObjectKind::Node, {}},
         {"vrrpOperTable", "1.3.6.1.2.1.68.1.3", MibObjectKind::Table, {}},
         // the index names ifIndex, which IF-MIB defines and no given file does
@@ -150,13 +141,7 @@ TEST(MibDebianCorpus, VrrpModules) {
         {"vrrpv3StatisticsEntry", "1.3.6.1.2.1.207.1.2.5.1", MibObjectKind::Row,
          {"ifIndex", "vrrpv3OperationsVrId", "vrrpv3OperationsInetAddrType"}},
     };
-    for (const Case& c : cases) {
-        const MibObject* object = find_mib_object(set, c.name);
-        ASSERT_NE(object, nullptr) << c.name;
-        EXPECT_EQ(object->oid, c.oid) << c.name;
-        EXPECT_EQ(object->kind, c.kind) << c.name;
-        EXPECT_EQ(object->index, c.index) << c.name;
-    }
+    test::expect_objects(set, expected);
 
     const std::string text = write_telegraf_snmp_options(set, Names{"vrrpStatsBecomeMaster", "vrrpOperVrId"},
                                                          "inputs.snmp").value();

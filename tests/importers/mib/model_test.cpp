@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "expect_objects.hpp"
 #include "if_fixture.hpp"
 #include "wm/core/json.hpp"
 #include "wm/importers/mib/model.hpp"
@@ -14,11 +15,6 @@ const MibObject& object_named(const MibSet& set, std::string_view name) {
     const MibObject* object = find_mib_object(set, name);
     if (object == nullptr) throw std::runtime_error("no object " + std::string(name));
     return *object;
-}
-
-std::string oid_of(const MibSet& set, std::string_view name) {
-    const MibObject* object = find_mib_object(set, name);
-    return object == nullptr ? "(none)" : object->oid;
 }
 
 std::vector<std::string> names(const std::vector<const MibObject*>& objects) {
@@ -40,16 +36,11 @@ std::vector<std::string> unresolved(const MibSet& set) {
 }
 
 using Names = std::vector<std::string>;
+using test::oid_of;
 
 TEST(MibModel, ResolvesKindsAndIndexes) {
     const MibSet set = parse({{"if.txt", test::kIfFixture}});
-    struct Case {
-        std::string_view name;
-        std::string_view oid;
-        MibObjectKind kind;
-        Names index;
-    };
-    const Case cases[] = {
+    const test::ExpectedObject expected[] = {
         {"sysDescr", "1.3.6.1.2.1.1.1", MibObjectKind::Scalar, {}},
         {"ifMIB", "1.3.6.1.2.1.31", MibObjectKind::Node, {}},
         {"ifNumber", "1.3.6.1.2.1.2.1", MibObjectKind::Scalar, {}},
@@ -63,13 +54,8 @@ TEST(MibModel, ResolvesKindsAndIndexes) {
         {"linkFlap", "1.3.6.1.2.1.31.2", MibObjectKind::Notification, {}},
         {"ifGroup", "1.3.6.1.2.1.31.3", MibObjectKind::Conformance, {}},
     };
-    for (const Case& c : cases) {
-        const MibObject& object = object_named(set, c.name);
-        EXPECT_EQ(object.oid, c.oid) << c.name;
-        EXPECT_EQ(object.kind, c.kind) << c.name;
-        EXPECT_EQ(object.index, c.index) << c.name;
-        EXPECT_EQ(object.module, "IF-TEST-MIB") << c.name;
-    }
+    test::expect_objects(set, expected);
+    for (const MibObject& object : set.objects) EXPECT_EQ(object.module, "IF-TEST-MIB") << object.name;
     EXPECT_EQ(set.modules, Names{"IF-TEST-MIB"});
     EXPECT_TRUE(set.unresolved.empty());
     EXPECT_EQ(object_named(set, "ifMIB").description, "The interfaces of a test agent.");

@@ -171,20 +171,5 @@ TEST(TelegrafField, FormsAndComments) {
               "[[h]]\nname = \"n\"\noid = \"1.2.0\"\n# OCTET STRING (\"a name = \"x\"\"); units: s  [agent] \n\n");
 }
 
-TEST(TelegrafField, QuoteString) {
-    struct Case {
-        std::string_view text;
-        std::string_view quoted;
-    };
-    const Case cases[] = {
-        {"inputs.snmp", R"("inputs.snmp")"},
-        {"a\"b\\c", R"("a\"b\\c")"},
-        {"\b\t\n\f\r", R"("\b\t\n\f\r")"},
-        {std::string_view("\x00\x01\x1f\x7f", 4), R"("\u0000\u0001\u001f\u007f")"},
-        {"z\u00e9\u202e", "\"z\u00e9\u202e\""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(quote_string(c.text), c.quoted) << c.text;
-}
-
 }  // namespace
 }  // namespace wm::importers::mib
