@@ -17,6 +17,7 @@
 #include "wm/importers/mib/telegraf.hpp"
 #include "wm/output/status_rows.hpp"
 #include "wm/output/table.hpp"
+#include "wm/output/visible_text.hpp"
 
 namespace mib = wm::importers::mib;
 
@@ -82,8 +83,13 @@ int run(const Args& args) {
         if (args.objects.empty()) throw wm::Error::usage("--telegraf needs --object NAME");
         telegraf = mib::write_telegraf_snmp_options(set, args.objects, args.instance).or_throw();
     }
-    for (const std::string& note : mib::ambiguous_name_notes(set, args.objects)) std::cerr << note << '\n';
-    for (const mib::UnresolvedDefinition& u : set.unresolved) std::cerr << mib::unresolved_line(u) << '\n';
+    // Names and labels come from files and the command line: escapes keep them from driving the terminal.
+    for (const std::string& note : mib::ambiguous_name_notes(set, args.objects)) {
+        std::cerr << wm::output::visible_text(note) << '\n';
+    }
+    for (const mib::UnresolvedDefinition& u : set.unresolved) {
+        std::cerr << wm::output::visible_text(mib::unresolved_line(u)) << '\n';
+    }
 
     std::string out;
     if (args.json) {
@@ -107,7 +113,7 @@ int main(int argc, char** argv) {
     try {
         return run(parse_args(argc, argv));
     } catch (const wm::Error& error) {
-        std::cerr << "error: " << error.full_text() << '\n';
+        std::cerr << "error: " << wm::output::visible_text(error.full_text()) << '\n';
         return wm::exit_code_of_error(error);
     }
 }
