@@ -69,6 +69,18 @@ TEST(AlloyWriter, ArraysAndObjects) {
     long_form += "  ]";
     EXPECT_EQ(expr(strings(10, 7), 1), long_form);
 
+    // Members count with their keys: seven of `kN = "aaaa"` (11 + 2 bytes) fit, eight do not.
+    auto members = [](int count) {
+        V::Object object;
+        for (int i = 0; i < count; ++i) object.members.push_back({"k" + std::to_string(i), str("aaaa")});
+        return V(object);
+    };
+    EXPECT_EQ(expr(members(7)), R"({ k0 = "aaaa", k1 = "aaaa", k2 = "aaaa", k3 = "aaaa", k4 = "aaaa", )"
+                                R"(k5 = "aaaa", k6 = "aaaa" })");
+    std::string eight = "{\n";
+    for (int i = 0; i < 8; ++i) eight += "  k" + std::to_string(i) + " = \"aaaa\",\n";
+    EXPECT_EQ(expr(members(8)), eight + "}");
+
     const std::vector<std::pair<V, std::string>> cases = {
         {V::Array{}, "[]"},
         {V::Object{}, "{}"},
