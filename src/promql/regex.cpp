@@ -174,7 +174,7 @@ private:
         std::string_view name = s_.substr(at + 2, close - at - 2);
         if (!name.empty() && name.front() == '^') name.remove_prefix(1);
         if (std::find(kNewerScripts.begin(), kNewerScripts.end(), name) != kNewerScripts.end()) {
-            return "invalid character class range: `" + std::string(s_.substr(at - 1, close - at + 2)) + "`";
+            return "invalid character class range: `" + escape_text(s_.substr(at - 1, close - at + 2)) + "`";
         }
         return std::nullopt;
     }
@@ -298,7 +298,7 @@ private:
             return std::nullopt;
         }
         case ')': {
-            if (stack_.size() == 1) return "unexpected ): `" + std::string(s_) + "`";
+            if (stack_.size() == 1) return "unexpected ): `" + escape_text(s_) + "`";
             Group group = std::move(stack_.back());
             stack_.pop_back();
             items().push_back(as_element(group));
@@ -350,6 +350,30 @@ private:
     std::vector<Group> stack_;
 };
 
+// RE2's refusal in the words Go's regexp package uses for it.
+std::string describe_error(const RE2& re) {
+    const char* what = nullptr;
+    switch (re.error_code()) {
+    case RE2::ErrorBadEscape: what = "invalid escape sequence"; break;
+    case RE2::ErrorBadCharClass: what = "invalid character class"; break;
+    case RE2::ErrorBadCharRange: what = "invalid character class range"; break;
+    case RE2::ErrorMissingBracket: what = "missing closing ]"; break;
+    case RE2::ErrorMissingParen: what = "missing closing )"; break;
+    case RE2::ErrorUnexpectedParen: what = "unexpected )"; break;
+    case RE2::ErrorTrailingBackslash: what = "trailing backslash at end of expression"; break;
+    case RE2::ErrorRepeatArgument: what = "missing argument to repetition operator"; break;
+    case RE2::ErrorRepeatSize: what = "invalid repeat count"; break;
+    case RE2::ErrorRepeatOp: what = "invalid nested repetition operator"; break;
+    case RE2::ErrorBadPerlOp: what = "invalid or unsupported Perl syntax"; break;
+    case RE2::ErrorBadUTF8: what = "invalid UTF-8"; break;
+    case RE2::ErrorBadNamedCapture: what = "invalid named capture"; break;
+    case RE2::ErrorPatternTooLarge: what = "expression too large"; break;
+    default: return escape_text(re.error());
+    }
+    if (re.error_arg().empty()) return what;
+    return std::string(what) + ": `" + escape_text(re.error_arg()) + "`";
+}
+
 }  // namespace
 
 RegexInfo check_regex(std::string_view pattern) {
@@ -360,7 +384,7 @@ RegexInfo check_regex(std::string_view pattern) {
     std::string wrapped = "^(?:" + std::string(pattern) + ")$";
     RE2 re(wrapped, options);
     if (!re.ok()) {
-        info.error = "error parsing regexp: " + re.error();
+        info.error = "error parsing regexp: " + describe_error(re);
         return info;
     }
     if (auto error = GoScan(pattern).run()) {

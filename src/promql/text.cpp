@@ -12,7 +12,13 @@ void append_hex(std::string& out, std::uint32_t value, int digits) {
     for (int i = digits - 1; i >= 0; --i) out += hex[(value >> (4 * i)) & 0xF];
 }
 
+// Writes one character; `quote` (when not 0) and the backslash are escaped,
+// and so are control characters always.
 void append_escaped(std::string& out, char32_t c, char quote) {
+    if (quote == 0 && c == '\\') {
+        out += '\\';
+        return;
+    }
     switch (c) {
     case '\a': out += "\\a"; return;
     case '\b': out += "\\b"; return;
@@ -24,7 +30,7 @@ void append_escaped(std::string& out, char32_t c, char quote) {
     case '\\': out += "\\\\"; return;
     default: break;
     }
-    if (c == static_cast<char32_t>(quote)) {
+    if (quote != 0 && c == static_cast<char32_t>(quote)) {
         out += '\\';
         out += quote;
         return;
@@ -45,13 +51,15 @@ void append_escaped(std::string& out, char32_t c, char quote) {
 
 }  // namespace
 
-std::string quote_text(std::string_view text) {
-    std::string out = "\"";
+std::string quote_text(std::string_view text) { return "\"" + escape_text(text, '"') + "\""; }
+
+std::string escape_text(std::string_view text, char quote) {
+    std::string out;
     std::size_t pos = 0;
     while (pos < text.size()) {
         utf8::Decoded d = utf8::decode(text, pos);
         if (d.ok) {
-            append_escaped(out, d.code_point, '"');
+            append_escaped(out, d.code_point, quote);
         } else {
             for (std::size_t i = 0; i < d.length; ++i) {
                 out += "\\x";
@@ -60,7 +68,6 @@ std::string quote_text(std::string_view text) {
         }
         pos += d.length;
     }
-    out += '"';
     return out;
 }
 

@@ -9,6 +9,9 @@ namespace wm::promql::detail {
 
 // "x{a=\"b\"}": the text between double quotes, escaped.
 std::string quote_text(std::string_view text);
+// The text with control characters and broken UTF-8 escaped; with a `quote`
+// character, that character and the backslash are escaped as well.
+std::string escape_text(std::string_view text, char quote = 0);
 // "'q'": one character between single quotes, escaped; "EOF" for the end.
 std::string quote_rune(int code_point);
 // "L:C: parse error: what", with the line and byte column of `pos`.
