@@ -64,6 +64,11 @@ TEST(PromqlCheck, DepthIsBoundAt512Levels) {
     EXPECT_EQ(error_of("x" + repeat("+x", 511)), "(accepted)");
     EXPECT_EQ(error_of("x" + repeat("+x", 512)), too_deep);
     EXPECT_NE(error_of(repeat("abs(", 600) + "x" + repeat(")", 600)).find("nests deeper than 512"), std::string::npos);
+    // A label regex has a height bound of its own, Go's: 1000 levels with the
+    // anchoring group. RE2 alone would take the deeper one.
+    EXPECT_EQ(error_of("x{a=~\"" + repeat("(", 998) + "a" + repeat(")", 998) + "\"}"), "(accepted)");
+    EXPECT_EQ(error_of("x{a=~\"" + repeat("(", 999) + "a" + repeat(")", 999) + "\"}"),
+              "1:3: parse error: error parsing regexp: expression nests too deeply");
     // Signs in front of a number fold into it, as Prometheus folds them.
     EXPECT_EQ(error_of(repeat("-", 5000) + "1"), "(accepted)");
 }
