@@ -108,9 +108,13 @@ def compare(name, path, label):
     return disagreements, theirs
 
 def write_rules(path, exprs):
+    """A rule file of one group. JSON is YAML; characters YAML refuses to hold
+    raw (DEL, C1 controls, BOM, non-characters) are written as escapes."""
     rules = [{"record": "r%d" % i, "expr": e} for i, e in enumerate(exprs, 1)]
+    text = json.dumps({"groups": [{"name": "g", "rules": rules}]}, ensure_ascii=False)
+    text = re.sub("[\x7f-\x9f\ufeff\ufffe\uffff]", lambda m: "\\u%04x" % ord(m.group(0)), text)
     with open(path, "w", encoding="utf-8") as f:
-        json.dump({"groups": [{"name": "g", "rules": rules}]}, f, ensure_ascii=False)  # JSON is YAML
+        f.write(text)
 
 def compare_list(name, exprs, describe):
     path = os.path.join(work, "corpus.yml")
