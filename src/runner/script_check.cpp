@@ -69,7 +69,8 @@ std::string at_line(std::uint32_t line, std::string_view text) {
     return "line " + std::to_string(line) + ": " + std::string(text);
 }
 
-// One walk over the tokens of a script that compiled and lexed.
+// One walk over the tokens of a script that lexed; its messages count only
+// when the script compiles too.
 class Walk {
 public:
     Walk(const ScriptTokens& tokens, const std::optional<ScriptContext>& context, TestKind kind)
