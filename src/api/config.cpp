@@ -1,6 +1,5 @@
 #include "wm/api/config.hpp"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,7 +9,6 @@
 #include <chrono>
 #include <thread>
 
-#include "ascii.hpp"
 #include "file_io.hpp"
 #include "wm/api/env_settings.hpp"
 #include "wm/api/private_file.hpp"
@@ -19,6 +17,7 @@
 #include "wm/core/json.hpp"
 #include "wm/core/toml_string.hpp"
 #include "wm/core/toml_text.hpp"
+#include "wm/core/url.hpp"
 #include "wm/core/utf8.hpp"
 
 namespace wm::api {
@@ -239,20 +238,9 @@ void Config::set_context(const std::string& name, Ctx ctx) {
 }
 
 std::string default_context_name(std::string_view server) {
-    const std::string text(server);
-    CURLU* url = curl_url();
-    if (url == nullptr) return text;
-    std::string result = text;
-    if (curl_url_set(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
-        char* host = nullptr;
-        if (curl_url_get(url, CURLUPART_HOST, &host, CURLU_PUNYCODE) == CURLUE_OK && host != nullptr && *host != '\0') {
-            result = host;
-            for (char& c : result) c = detail::ascii_lower(c);
-        }
-        curl_free(host);
-    }
-    curl_url_cleanup(url);
-    return result;
+    auto url = Url::parse(server);
+    if (url && !url->host_text().empty()) return url->host_text();
+    return std::string(server);
 }
 
 ResolvedContext resolve_context(const Config& config, const std::optional<std::string>& context_name,

@@ -221,6 +221,9 @@ TEST(DefaultContextName, HostOrWholeText) {
         {"http://127.0.0.1:9000", "127.0.0.1"},
         {"https://[::1]:8443", "[::1]"},
         {"https://user:pw@host.example/", "host.example"},
+        {"https://B\xC3\xBC" "cher.Example:8443/", "xn--bcher-kva.example"},
+        {"HTTP://[0:0::1]:8443", "[::1]"},
+        {"file:///srv/wm", "file:///srv/wm"},  // an empty host names nothing
         {"not a url", "not a url"},
         {"localhost:8080", "localhost:8080"},
     };
