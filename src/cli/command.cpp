@@ -68,6 +68,10 @@ Arg& Arg::env(std::string variable) {
     env_ = std::move(variable);
     return *this;
 }
+Arg& Arg::hide_env_value(bool yes) {
+    hide_env_value_ = yes;
+    return *this;
+}
 Arg& Arg::value_delimiter(char delimiter) {
     delimiter_ = delimiter;
     return *this;
@@ -387,7 +391,10 @@ std::string option_spec(const Arg& a) {
 
 std::string spec_values(const Arg& a) {
     std::vector<std::string> parts;
-    if (a.get_env()) parts.push_back("[env: " + *a.get_env() + "=" + a.get_env_value().value_or("") + "]");
+    if (a.get_env()) {
+        const std::string value = a.is_hide_env_value() ? "" : "=" + a.get_env_value().value_or("");
+        parts.push_back("[env: " + *a.get_env() + value + "]");
+    }
     if (a.takes_value() && !a.get_default_values().empty()) {
         parts.push_back("[default: " + text::join(a.get_default_values(), ",") + "]");
     }

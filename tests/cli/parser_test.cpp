@@ -248,6 +248,18 @@ TEST(Parser, EnvironmentFallbackIsReadWhenTheGrammarIsBuilt) {
     EXPECT_NE(root.render_help("").find("[env: WM_CLI_TEST_CONTEXT=from-env]"), std::string::npos);
 }
 
+TEST(Parser, HiddenEnvironmentValueStaysOutOfHelp) {
+    ::setenv("WM_CLI_TEST_TOKEN", "s3cr3t", 1);
+    Command root("prog");
+    root.arg(Arg("token").long_name("token").env("WM_CLI_TEST_TOKEN").hide_env_value().required());
+    ::unsetenv("WM_CLI_TEST_TOKEN");
+
+    const std::string help = root.render_help("");
+    EXPECT_EQ(parse(root, {"prog"}).get_one("token"), "s3cr3t");
+    EXPECT_NE(help.find("[env: WM_CLI_TEST_TOKEN]"), std::string::npos) << help;
+    EXPECT_EQ(help.find("s3cr3t"), std::string::npos) << help;
+}
+
 TEST(Parser, DeferredCommandsAreFilledOnlyWhenReached) {
     int filled = 0;
     Command root("prog");

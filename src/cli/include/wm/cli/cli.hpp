@@ -60,6 +60,8 @@ public:
     // Fallback read from the environment now (when the grammar is built); a
     // value on the command line wins over it.
     Arg& env(std::string variable);
+    // Help names the variable without its value (for secrets).
+    Arg& hide_env_value(bool yes = true);
     // Each value is split at this character.
     Arg& value_delimiter(char delimiter);
     // Values per occurrence (for options: the words after the option; for a
@@ -96,6 +98,7 @@ public:
     const std::vector<std::string>& get_default_values() const { return default_values_; }
     const std::optional<std::string>& get_env() const { return env_; }
     const std::optional<std::string>& get_env_value() const { return env_value_; }
+    bool is_hide_env_value() const { return hide_env_value_; }
     std::optional<char> get_value_delimiter() const { return delimiter_; }
     std::size_t get_min_values() const { return min_values_; }
     // 0 means unbounded.
@@ -133,6 +136,7 @@ private:
     std::vector<std::string> default_values_;
     std::optional<std::string> env_;
     std::optional<std::string> env_value_;
+    bool hide_env_value_ = false;
     std::optional<char> delimiter_;
     std::size_t min_values_ = 1;
     std::size_t max_values_ = 1;
