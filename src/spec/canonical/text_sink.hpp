@@ -1,0 +1,48 @@
+#pragma once
+// Where the canonical writer puts its text. A sink counts every byte written
+// but keeps only the first `keep` of them, so that the size of a text too big
+// to accept can be told without holding it (positional floats can expand a
+// 1 MiB file some 55 times). A sink may also stop early: once more than
+// `stop_after` bytes were counted, the writers give up, which is how the
+// length tests of the placement rules stay cheap on large values.
+
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace wm::spec::canonical {
+
+class TextSink {
+public:
+    static constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+
+    explicit TextSink(std::string& out, std::size_t keep = kAll, std::size_t stop_after = kAll)
+        : out_(out), keep_(keep), stop_after_(stop_after) {}
+
+    void append(std::string_view text) {
+        if (out_.size() < keep_) out_.append(text.substr(0, keep_ - out_.size()));
+        if (!text.empty()) {
+            last_[0] = text.size() >= 2 ? text[text.size() - 2] : last_[1];
+            last_[1] = text.back();
+        }
+        count_ += text.size();
+    }
+    void append(char c) { append(std::string_view(&c, 1)); }
+
+    // Every byte written, kept or not.
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    bool stopped() const { return count_ > stop_after_; }
+    // The text so far ends with an empty line.
+    bool ends_with_blank_line() const { return count_ >= 2 && last_[0] == '\n' && last_[1] == '\n'; }
+
+private:
+    std::string& out_;
+    std::size_t keep_;
+    std::size_t stop_after_;
+    std::size_t count_ = 0;
+    char last_[2] = {0, 0};
+};
+
+}  // namespace wm::spec::canonical

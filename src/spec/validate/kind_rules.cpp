@@ -1,0 +1,79 @@
+// Which rules each spec kind has: one row per kind, in SpecKind order.
+
+#include "kind_rules.hpp"
+
+#include <array>
+
+namespace wm::spec {
+
+namespace {
+
+using namespace kind_rules;
+
+struct Row {
+    SpecKind kind;
+    Rules rules;
+};
+
+// Secret and ApprovalPolicy have no rules beyond the shared ones.
+constexpr Row kKindRules[] = {
+    {SpecKind::Layer,
+     no_rules},
+    {SpecKind::Route,
+     no_rules},
+    {SpecKind::Secret,
+     no_rules},
+    {SpecKind::Test,
+     no_rules},
+    {SpecKind::TestModule,
+     no_rules},
+    {SpecKind::Monitor,
+     no_rules},
+    {SpecKind::Suite,
+     no_rules},
+    {SpecKind::Usage,
+     no_rules},
+    {SpecKind::Workload,
+     no_rules},
+    {SpecKind::RolloutPolicy,
+     no_rules},
+    {SpecKind::ApprovalPolicy,
+     no_rules},
+    {SpecKind::Settings,
+     no_rules},
+    {SpecKind::Placement,
+     no_rules},
+    {SpecKind::Template,
+     no_rules},
+    {SpecKind::Targets,
+     no_rules},
+    {SpecKind::Pipeline,
+     no_rules},
+    {SpecKind::Attachment,
+     no_rules},
+    {SpecKind::Environment,
+     no_rules},
+    {SpecKind::Destination,
+     no_rules},
+    {SpecKind::DataStream,
+     no_rules},
+    {SpecKind::Fabric,
+     no_rules},
+};
+
+constexpr bool rows_in_kind_order() {
+    if (std::size(kKindRules) != kSpecKinds.size()) return false;
+    for (std::size_t i = 0; i < kSpecKinds.size(); ++i) {
+        if (kKindRules[i].kind != kSpecKinds[i]) return false;
+    }
+    return true;
+}
+static_assert(rows_in_kind_order(), "one row per SpecKind, in SpecKind order");
+
+}  // namespace
+
+void run_kind_rules(std::string_view file, const SpecDocument& document, Findings& findings) {
+    kKindRules[ordinal(document.kind)].rules(file, document, findings);
+}
+
+}  // namespace wm::spec
