@@ -87,6 +87,12 @@ if [[ $out != "$want" ]]; then
   echo "FAIL json walk: $out"
   failures=$((failures + 1))
 fi
+one=$("$tool" --json --jobs 1 --root "$tmp/tree")
+many=$("$tool" --json --jobs 3 --root "$tmp/tree")
+if [[ $one != "$many" ]]; then
+  echo "FAIL --jobs changes the output"
+  failures=$((failures + 1))
+fi
 check "named paths under the root" 0 '' -- --root "$tmp/tree" layers/web.toml layers/a-b.toml
 check "a named path outside the root is not read" 3 \
   'error [syntax] ../web.toml: invalid spec path "../web.toml" (spec.invalid_path)' -- --root "$tmp/tree" ../web.toml
@@ -95,6 +101,7 @@ check "a named path outside the root is not read" 3 \
 check "no mode" 1 '' -- --json
 check "both modes" 1 '' -- --root "$tmp" --as x.toml "$tmp/web.toml"
 check "unknown option" 1 '' -- --fast --root "$tmp"
+check "no jobs" 1 '' -- --jobs 0 --root "$tmp"
 check "missing file" 1 '' -- --as layers/web.toml "$tmp/missing.toml"
 check "canonical of several files" 1 '' -- --canonical --root "$tmp/tree"
 

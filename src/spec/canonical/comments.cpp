@@ -118,18 +118,17 @@ private:
         ++i_;
         bool array = !at_end() && cur() == '[';
         if (array) ++i_;
-        std::vector<std::string> segments;
-        if (!key_segments(']', segments)) return false;
+        if (!key_segments(']')) return false;
         ++i_;
         if (array) {
             if (at_end() || cur() != ']') return false;
             ++i_;
         }
         CommentPath path;
-        path.reserve(2 * segments.size());
-        for (std::size_t k = 0; k < segments.size(); ++k) {
-            path.push_back(std::move(segments[k]));
-            if (array && k + 1 == segments.size()) {
+        path.reserve(2 * count_);
+        for (std::size_t k = 0; k < count_; ++k) {
+            path.push_back(segments_[k]);
+            if (array && k + 1 == count_) {
                 std::size_t& count = arrays_[path];
                 path.push_back(std::to_string(count));
                 ++count;
@@ -143,8 +142,7 @@ private:
     }
 
     bool key_value() {
-        std::vector<std::string> segments;
-        if (!key_segments('=', segments)) return false;
+        if (!key_segments('=')) return false;
         ++i_;
         skip_blanks();
         if (!skip_value()) return false;
@@ -152,18 +150,22 @@ private:
         if (!line_end(&comment)) return false;
         if (pending_.empty() && comment.empty()) return true;
         CommentPath path = table_;
-        for (std::string& segment : segments) path.push_back(std::move(segment));
+        path.insert(path.end(), segments_.begin(), segments_.begin() + static_cast<std::ptrdiff_t>(count_));
         take_pending(path);
         if (!comment.empty()) out_.end_of_line[path] = std::move(comment);
         return true;
     }
 
-    // A dotted key up to `end`, each segment decoded; stops at `end`.
-    bool key_segments(char end, std::vector<std::string>& segments) {
+    // A dotted key up to `end`, each segment decoded into segments_ (the
+    // first count_ of them); stops at `end`.
+    bool key_segments(char end) {
+        count_ = 0;
         for (;;) {
             skip_blanks();
-            if (at_end()) return false;
-            std::string segment;
+            if (at_end() || count_ == kMaxKeySegments) return false;
+            if (segments_.size() == count_) segments_.emplace_back();
+            std::string& segment = segments_[count_++];
+            segment.clear();
             char c = cur();
             if (c == '"') {
                 if (!basic_key(segment)) return false;
@@ -172,12 +174,10 @@ private:
             } else if (is_bare_key_char(c)) {
                 std::size_t start = i_;
                 while (!at_end() && is_bare_key_char(cur())) ++i_;
-                segment = std::string(s_.substr(start, i_ - start));
+                segment.assign(s_.substr(start, i_ - start));
             } else {
                 return false;
             }
-            segments.push_back(std::move(segment));
-            if (segments.size() > kMaxKeySegments) return false;
             skip_blanks();
             if (at_end()) return false;
             if (cur() == '.') {
@@ -249,7 +249,7 @@ private:
         std::size_t start = i_;
         while (!at_end() && cur() != '\'' && cur() != '\n') ++i_;
         if (at_end() || cur() != '\'') return false;
-        out = std::string(s_.substr(start, i_ - start));
+        out.assign(s_.substr(start, i_ - start));
         ++i_;
         return true;
     }
@@ -262,6 +262,15 @@ private:
         return skip_scalar();
     }
 
+    // The offset of the next `a` or `b` at or after i_, or the end.
+    std::size_t find_either(char a, char b) const {
+        for (std::size_t k = i_; k < s_.size(); ++k) {
+            char c = s_[k];
+            if (c == a || c == b) return k;
+        }
+        return s_.size();
+    }
+
     // Any of the four string forms, from its opening quote.
     bool skip_string() {
         char quote = cur();
@@ -270,8 +279,11 @@ private:
         std::string_view closing(triple, 3);
         if (at(closing)) {
             i_ += 3;
-            while (!at_end()) {
-                if (basic && cur() == '\\') {
+            for (;;) {
+                // Long texts (scripts) are skipped a quote or backslash at a time.
+                i_ = basic ? find_either(quote, '\\') : s_.find(quote, i_);
+                if (i_ == std::string_view::npos || at_end()) return false;
+                if (cur() == '\\') {
                     i_ += 2;
                     continue;
                 }
@@ -283,7 +295,6 @@ private:
                 }
                 ++i_;
             }
-            return false;
         }
         ++i_;
         while (!at_end()) {
@@ -357,6 +368,8 @@ private:
     std::size_t i_ = 0;
     SourceComments& out_;
     std::vector<std::string> pending_;
+    std::vector<std::string> segments_;  // the key being read, reused from key to key
+    std::size_t count_ = 0;
     CommentPath table_;                         // the table that key = value lines go to
     std::map<CommentPath, std::size_t> arrays_;  // elements met so far per array of tables
 };

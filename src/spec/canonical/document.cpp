@@ -119,10 +119,8 @@ void write_comment_lines(TextSink& out, const std::vector<std::string>& lines) {
     }
 }
 
-void write_leading(TextSink& out, const CommentPath& path, const SourceComments& comments) {
-    if (comments.leading.empty()) return;
-    auto it = comments.leading.find(path);
-    if (it != comments.leading.end()) write_comment_lines(out, it->second);
+void write_leading(TextSink& out, const CommentPath& path, const canonical::CommentLookup& comments) {
+    if (const auto* lines = comments.leading(path)) write_comment_lines(out, *lines);
 }
 
 void write_header(TextSink& out, const CommentPath& header_path, bool array) {
@@ -134,14 +132,32 @@ void write_header(TextSink& out, const CommentPath& header_path, bool array) {
     out.append(array ? "]]\n" : "]\n");
 }
 
-// A table gets its [header] when it is empty or writes at least one plain entry.
-bool needs_header(const Json& table, const CommentPath& path, bool compact) {
-    const Json::object_t& entries = table.get_ref<const Json::object_t&>();
-    if (entries.empty()) return true;
-    for (const auto& [key, value] : entries) {
-        if (place_entry(key, value, path, compact) != EntryPlacement::Section) return true;
+// A table's entries in writing order with their placements.
+struct TablePlan {
+    struct Entry {
+        std::string_view key;
+        const Json* value;
+        EntryPlacement placement;
+    };
+    std::vector<Entry> entries;
+    bool has_plain = false;
+
+    // A table gets its [header] when it is empty or writes at least one plain entry.
+    bool needs_header() const { return entries.empty() || has_plain; }
+};
+
+TablePlan plan_table(const Json& table, Order order, const CommentPath& path, bool compact) {
+    const Json::object_t& values = table.get_ref<const Json::object_t&>();
+    TablePlan plan;
+    std::vector<std::string_view> keys = ordered_table_keys(table, order);
+    plan.entries.reserve(keys.size());
+    for (std::string_view key : keys) {
+        const Json& value = values.find(std::string(key))->second;
+        EntryPlacement placement = place_entry(key, value, path, compact);
+        plan.has_plain = plan.has_plain || placement != EntryPlacement::Section;
+        plan.entries.push_back({key, &value, placement});
     }
-    return false;
+    return plan;
 }
 
 // Pushes a segment for the life of the object.
@@ -160,8 +176,33 @@ private:
 
 namespace canonical {
 
+CommentLookup::CommentLookup(const SourceComments& comments) : comments_(comments) {
+    for (const auto& [path, lines] : comments.leading) {
+        if (!path.empty()) last_segments_.insert(path.back());
+    }
+    for (const auto& [path, line] : comments.end_of_line) {
+        if (!path.empty()) last_segments_.insert(path.back());
+    }
+}
+
+bool CommentLookup::may_have(const CommentPath& path) const {
+    return !path.empty() && !last_segments_.empty() && last_segments_.contains(path.back());
+}
+
+const std::vector<std::string>* CommentLookup::leading(const CommentPath& path) const {
+    if (!may_have(path)) return nullptr;
+    auto it = comments_.leading.find(path);
+    return it == comments_.leading.end() ? nullptr : &it->second;
+}
+
+const std::string* CommentLookup::end_of_line(const CommentPath& path) const {
+    if (!may_have(path)) return nullptr;
+    auto it = comments_.end_of_line.find(path);
+    return it == comments_.end_of_line.end() ? nullptr : &it->second;
+}
+
 void write_entry_line(TextSink& out, const CommentPath& path, std::string_view key, const Json& value,
-                      bool declaration, const SourceComments& comments) {
+                      bool declaration, const CommentLookup& comments) {
     write_leading(out, path, comments);
     append_key(out, key);
     out.append(" = ");
@@ -170,64 +211,66 @@ void write_entry_line(TextSink& out, const CommentPath& path, std::string_view k
     } else {
         append_inline_value(out, value);
     }
-    if (!comments.end_of_line.empty()) {
-        auto it = comments.end_of_line.find(path);
-        if (it != comments.end_of_line.end()) {
-            out.append("  ");
-            out.append(it->second);
-        }
+    if (const std::string* comment = comments.end_of_line(path)) {
+        out.append("  ");
+        out.append(*comment);
     }
     out.append('\n');
 }
 
-void write_table_body(TextSink& out, CommentPath& header_path, CommentPath& comment_path, const Json& table,
-                      Order order, bool compact, const SourceComments& comments) {
-    std::vector<std::string_view> keys = ordered_table_keys(table, order);
-    const Json::object_t& entries = table.get_ref<const Json::object_t&>();
+namespace {
 
-    std::vector<std::pair<std::string_view, const Json*>> sections;
-    for (std::string_view key : keys) {
-        const Json& value = entries.find(std::string(key))->second;
-        EntryPlacement placement = place_entry(key, value, comment_path, compact);
-        if (placement == EntryPlacement::Section) {
-            sections.emplace_back(key, &value);
-            continue;
-        }
-        Segment entry(comment_path, key);
-        write_entry_line(out, comment_path, key, value, placement == EntryPlacement::Declaration, comments);
+void write_planned_body(TextSink& out, CommentPath& header_path, CommentPath& comment_path, const TablePlan& plan,
+                        bool compact, const CommentLookup& comments) {
+    for (const TablePlan::Entry& entry : plan.entries) {
+        if (entry.placement == EntryPlacement::Section) continue;
+        Segment here(comment_path, entry.key);
+        write_entry_line(out, comment_path, entry.key, *entry.value, entry.placement == EntryPlacement::Declaration,
+                         comments);
     }
 
-    for (const auto& [key, value] : sections) {
-        bool compact_below = child_compact(compact, key);
-        Segment header(header_path, key);
-        Segment here(comment_path, key);
-        if (value->is_object()) {
-            if (needs_header(*value, comment_path, compact_below)) {
+    for (const TablePlan::Entry& entry : plan.entries) {
+        if (entry.placement != EntryPlacement::Section) continue;
+        bool compact_below = child_compact(compact, entry.key);
+        Segment header(header_path, entry.key);
+        Segment here(comment_path, entry.key);
+        if (entry.value->is_object()) {
+            TablePlan child = plan_table(*entry.value, table_order(comment_path), comment_path, compact_below);
+            if (child.needs_header()) {
                 separate(out);
                 write_leading(out, comment_path, comments);
                 write_header(out, header_path, false);
             } else {
                 write_leading(out, comment_path, comments);
             }
-            write_table_body(out, header_path, comment_path, *value, table_order(comment_path), compact_below,
-                             comments);
+            write_planned_body(out, header_path, comment_path, child, compact_below, comments);
             continue;
         }
         Order elements = element_order(comment_path);
         std::size_t index = 0;
-        for (const Json& element : *value) {
+        for (const Json& element : *entry.value) {
             Segment at(comment_path, std::to_string(index++));
             separate(out);
             write_leading(out, comment_path, comments);
             write_header(out, header_path, true);
-            write_table_body(out, header_path, comment_path, element, elements, compact_below, comments);
+            write_planned_body(out, header_path, comment_path, plan_table(element, elements, comment_path, compact_below),
+                               compact_below, comments);
         }
     }
 }
 
+}  // namespace
+
+void write_table_body(TextSink& out, CommentPath& header_path, CommentPath& comment_path, const Json& table,
+                      Order order, bool compact, const CommentLookup& comments) {
+    write_planned_body(out, header_path, comment_path, plan_table(table, order, comment_path, compact), compact,
+                       comments);
+}
+
 // The whole document into a sink.
-void write_document(TextSink& out, const Json& document, SpecKind kind, const SourceComments& comments) {
+void write_document(TextSink& out, const Json& document, SpecKind kind, const SourceComments& source_comments) {
     if (!document.is_object()) return;
+    const CommentLookup comments(source_comments);
     const Json::object_t& top = document.get_ref<const Json::object_t&>();
     CommentPath header_path;
     CommentPath comment_path;
@@ -253,15 +296,16 @@ void write_document(TextSink& out, const Json& document, SpecKind kind, const So
     if (spec != top.end() && spec->second.is_object()) {
         Segment header(header_path, "spec");
         Segment here(comment_path, "spec");
+        TablePlan plan = plan_table(spec->second, kSpecOrders[ordinal(kind)], comment_path, false);
         separate(out);
         write_leading(out, comment_path, comments);
-        if (needs_header(spec->second, comment_path, false)) write_header(out, header_path, false);
-        write_table_body(out, header_path, comment_path, spec->second, kSpecOrders[ordinal(kind)], false, comments);
+        if (plan.needs_header()) write_header(out, header_path, false);
+        write_planned_body(out, header_path, comment_path, plan, false, comments);
     }
 
-    if (!comments.trailing.empty()) {
+    if (!comments.trailing().empty()) {
         separate(out);
-        write_comment_lines(out, comments.trailing);
+        write_comment_lines(out, comments.trailing());
     }
 }
 

@@ -100,15 +100,13 @@ bool can_be_multiline_literal(std::string_view text) {
 }
 
 void append_string_value(TextSink& out, std::string_view text) {
-    std::string piece;
     if (text.find('\n') != std::string_view::npos && can_be_multiline_literal(text)) {
         out.append("'''\n");
         out.append(text);
         out.append("'''");
         return;
     }
-    toml_strings::append_basic_string(piece, text);
-    out.append(piece);
+    out.append_basic_string(text);
 }
 
 void append_entries(TextSink& out, const Json::object_t& table, const std::vector<std::string_view>& keys) {
@@ -129,15 +127,7 @@ void append_entries(TextSink& out, const Json::object_t& table, const std::vecto
 
 namespace canonical {
 
-void append_key(TextSink& out, std::string_view key) {
-    if (toml_strings::is_bare_key(key)) {
-        out.append(key);
-        return;
-    }
-    std::string quoted;
-    toml_strings::append_basic_string(quoted, key);
-    out.append(quoted);
-}
+void append_key(TextSink& out, std::string_view key) { out.append_key(key); }
 
 void append_inline_table_ordered(TextSink& out, const Json& table, std::span<const std::string_view> order) {
     append_entries(out, object_of(table), ordered_table_keys(table, order));

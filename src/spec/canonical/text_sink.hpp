@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "wm/core/toml_strings.hpp"
+
 namespace wm::spec::canonical {
 
 class TextSink {
@@ -30,6 +32,11 @@ public:
     }
     void append(char c) { append(std::string_view(&c, 1)); }
 
+    // The text as a TOML basic string (or key), escaped straight into the
+    // output when everything is kept.
+    void append_basic_string(std::string_view text) { append_escaped(text, false); }
+    void append_key(std::string_view key) { append_escaped(key, true); }
+
     // Every byte written, kept or not.
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
@@ -38,7 +45,22 @@ public:
     bool ends_with_blank_line() const { return count_ >= 2 && last_[0] == '\n' && last_[1] == '\n'; }
 
 private:
+    void append_escaped(std::string_view text, bool key) {
+        if (keep_ != kAll || out_.size() != count_) {
+            scratch_.clear();
+            key ? toml_strings::append_key(scratch_, text) : toml_strings::append_basic_string(scratch_, text);
+            append(scratch_);
+            return;
+        }
+        std::size_t before = out_.size();
+        key ? toml_strings::append_key(out_, text) : toml_strings::append_basic_string(out_, text);
+        count_ += out_.size() - before;
+        last_[0] = out_.size() >= 2 ? out_[out_.size() - 2] : 0;
+        last_[1] = out_.back();
+    }
+
     std::string& out_;
+    std::string scratch_;
     std::size_t keep_;
     std::size_t stop_after_;
     std::size_t count_ = 0;
