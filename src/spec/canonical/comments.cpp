@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "wm/core/toml_strings.hpp"
 #include "wm/core/utf8.hpp"
 #include "wm/spec/canonical.hpp"
 
@@ -262,52 +263,12 @@ private:
         return skip_scalar();
     }
 
-    // The offset of the next `a` or `b` at or after i_, or the end.
-    std::size_t find_either(char a, char b) const {
-        for (std::size_t k = i_; k < s_.size(); ++k) {
-            char c = s_[k];
-            if (c == a || c == b) return k;
-        }
-        return s_.size();
-    }
-
     // Any of the four string forms, from its opening quote.
     bool skip_string() {
-        char quote = cur();
-        bool basic = quote == '"';
-        const char triple[] = {quote, quote, quote};
-        std::string_view closing(triple, 3);
-        if (at(closing)) {
-            i_ += 3;
-            for (;;) {
-                // Long texts (scripts) are skipped a quote or backslash at a time.
-                i_ = basic ? find_either(quote, '\\') : s_.find(quote, i_);
-                if (i_ == std::string_view::npos || at_end()) return false;
-                if (cur() == '\\') {
-                    i_ += 2;
-                    continue;
-                }
-                if (at(closing)) {
-                    i_ += 3;
-                    // Up to two more quotes end the content.
-                    for (int k = 0; k < 2 && !at_end() && cur() == quote; ++k) ++i_;
-                    return true;
-                }
-                ++i_;
-            }
-        }
-        ++i_;
-        while (!at_end()) {
-            char c = cur();
-            if (c == '\n') return false;
-            if (basic && c == '\\') {
-                i_ += 2;
-                continue;
-            }
-            ++i_;
-            if (c == quote) return true;
-        }
-        return false;
+        std::size_t end = toml_strings::string_end(s_, i_);
+        if (end == std::string_view::npos) return false;
+        i_ = end;
+        return true;
     }
 
     // An inline array or table with everything inside it, comments included.

@@ -2,6 +2,7 @@
 // Keys and basic strings in TOML text, as every TOML writer of the program
 // writes them (the configuration file, canonical spec documents).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,11 @@ void append_basic_string(std::string& out, std::string_view text);
 
 // The key bare when it can be, else as a basic string.
 void append_key(std::string& out, std::string_view key);
+
+// Where the string that opens at `start` (a basic, literal, multi-line basic
+// or multi-line literal string) ends: the offset just past its closing
+// quotes; npos when it is not closed (or, single-line, a line ends first).
+// Escapes are skipped, not checked.
+std::size_t string_end(std::string_view text, std::size_t start);
 
 }  // namespace wm::toml_strings
