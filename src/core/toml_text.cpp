@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <toml++/toml.h>
 
+#include "wm/core/toml_strings.hpp"
+
 namespace wm {
 
 namespace {
@@ -104,24 +106,10 @@ private:
 
     // A string value: single-line or multi-line, basic or literal.
     bool string_value() {
-        char quote = cur();
-        if (s_.substr(i_, 3) != std::string(3, quote)) return single_line_string();
-        i_ += 3;
-        while (!at_end()) {
-            char c = cur();
-            if (quote == '"' && c == '\\') {
-                i_ += 2;
-                continue;
-            }
-            if (c == quote && s_.substr(i_, 3) == std::string(3, quote)) {
-                i_ += 3;
-                // Up to two more quotes belong to the content.
-                for (int k = 0; k < 2 && !at_end() && cur() == quote; ++k) ++i_;
-                return true;
-            }
-            ++i_;
-        }
-        return false;
+        std::size_t end = toml_strings::string_end(s_, i_);
+        if (end == std::string_view::npos) return false;
+        i_ = end;
+        return true;
     }
 
     // Dotted key up to (not including) `end`; counts its segments.

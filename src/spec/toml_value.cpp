@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "wm/core/toml_strings.hpp"
+#include "wm/core/toml_text.hpp"
 
 namespace wm::spec {
 
