@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "wm/core/json.hpp"
+#include "wm/output/visible_text.hpp"
 #include "wm/spec/validate.hpp"
 
 namespace fs = std::filesystem;
@@ -104,22 +105,6 @@ bool walk(const fs::path& root, std::vector<Input>& inputs, std::string& error) 
     }
     std::sort(inputs.begin(), inputs.end(), [](const Input& a, const Input& b) { return a.spec_path < b.spec_path; });
     return true;
-}
-
-// Control characters of a finding line made visible, so that no file name or
-// text can drive the terminal.
-std::string visible(const std::string& line) {
-    std::string out;
-    for (unsigned char c : line) {
-        if (c < 0x20 || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
 }
 
 // What one file gave: its findings (empty when accepted) and, when asked
@@ -233,7 +218,10 @@ int main(int argc, char** argv) {
                                       {"diagnostics", std::move(diagnostics)},
                                       {"canonical", outcome.ok ? wm::Json(outcome.canonical) : wm::Json()}});
         } else if (!outcome.ok) {
-            for (const wm::Diagnostic& d : outcome.diagnostics) out += visible(wm::format_diagnostic(d)) + "\n";
+            for (const wm::Diagnostic& d : outcome.diagnostics) {
+                out += wm::output::visible_text(wm::format_diagnostic(d));
+                out += '\n';
+            }
         } else if (canonical_output) {
             out += outcome.canonical;
         }

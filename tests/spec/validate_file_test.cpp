@@ -97,8 +97,8 @@ TEST(SpecFile, FirstRefusalOnTheRoad) {
               "spec.syntax||datetime 1979-05-27 is not supported; quote it as a string");
     EXPECT_EQ(findings_of("layers/web.toml", "kind = \"Layer\"\n"), "spec.schema||missing apiVersion");
     // A schema error hides the rules.
-    EXPECT_EQ(findings_of("routes/web.toml", layer("Web", "x", "", "precedence = 0\nagentKind = \"nope\"\nselector = {}\n")).substr(0, 12),
-              "spec.schema|");
+    std::string bad_kind = layer("Web", "x", "", "precedence = 0\nagentKind = \"nope\"\nselector = {}\n");
+    EXPECT_EQ(findings_of("routes/web.toml", bad_kind).substr(0, 12), "spec.schema|");
 }
 
 TEST(SpecFile, RuleFindingsSortedByMessage) {
@@ -132,9 +132,10 @@ TEST(SpecFile, MetadataRules) {
                "\"\nowner = \"ops\"\n[spec]\n" + secret_spec;
     };
     auto typed = [](std::string_view kind, std::string_view spec) {
-        return "apiVersion = \"v1\"\nkind = \"" + std::string(kind) + "\"\n[metadata]\nname = \"x\"\nowner = \"ops\"\n[spec]\n" +
-               std::string(spec);
+        return "apiVersion = \"v1\"\nkind = \"" + std::string(kind) +
+               "\"\n[metadata]\nname = \"x\"\nowner = \"ops\"\n[spec]\n" + std::string(spec);
     };
+    const std::string rollout = "appliesTo = { agentKinds = [] }\nstages = []\n";
     std::string value_256 = "\"";
     for (int i = 0; i < 128; ++i) value_256 += "\xC3\xA9" "a";
     value_256 += "\"";
@@ -164,17 +165,17 @@ TEST(SpecFile, MetadataRules) {
         {"subdirectory of the kind directory", "layers/team-a/web.toml", layer("web", "ops"), "ok"},
         {"wrong directory", "layer/web.toml", layer("web", "ops"),
          "spec.wrong_directory||a Layer must live under layers/"},
-        {"rollout policy", "policies/x.toml", typed("RolloutPolicy", "appliesTo = { agentKinds = [] }\nstages = []\n"),
+        {"rollout policy", "policies/x.toml", typed("RolloutPolicy", rollout),
          "spec.wrong_directory||a RolloutPolicy must live under policies/rollout/"},
-        {"rollout policy in place", "policies/rollout/x.toml", typed("RolloutPolicy", "appliesTo = { agentKinds = [] }\nstages = []\n"), "ok"},
+        {"rollout policy in place", "policies/rollout/x.toml", typed("RolloutPolicy", rollout), "ok"},
         {"data stream", "datastreams/x.toml", typed("DataStream", "signal = \"logs\"\n"),
          "spec.wrong_directory||a DataStream must live under streams/"},
         {"labels in key order", "layers/web.toml",
          layer("web", "ops", "labels = { zone = \"a\\tb\", Tier = \"x\", ok = \"fine\" }\n"),
          "spec.invalid_label|metadata.labels|invalid label \"Tier\"\n"
          "spec.invalid_label|metadata.labels|invalid label \"zone\""},
-        {"label value of 256 characters", "layers/web.toml", layer("web", "ops", "labels = { a = " + value_256 + " }\n"),
-         "ok"},
+        {"label value of 256 characters", "layers/web.toml",
+         layer("web", "ops", "labels = { a = " + value_256 + " }\n"), "ok"},
         {"label value of 257 characters", "layers/web.toml",
          layer("web", "ops", "labels = { a = " + value_256.substr(0, value_256.size() - 1) + "b\" }\n"),
          "spec.invalid_label|metadata.labels|invalid label \"a\""},

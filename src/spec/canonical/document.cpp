@@ -20,54 +20,69 @@ using Order = std::span<const std::string_view>;
 
 // --- key orders ---------------------------------------------------------------
 
-constexpr std::string_view kLayer[] = {"precedence", "agentKind", "agentVersions", "routes",      "selector", "tags",
-                                       "tagsFromLabels", "upgradeTo", "useDefaults", "uses", "instances"};
+constexpr std::string_view kLayer[] = {
+    "precedence", "agentKind", "agentVersions", "routes", "selector", "tags", "tagsFromLabels", "upgradeTo",
+    "useDefaults", "uses", "instances"
+};
 constexpr std::string_view kRoute[] = {"agentKind", "usableBy", "output"};
 constexpr std::string_view kSecret[] = {"minAssurance", "grant", "constraints", "source", "allowInUnreviewed"};
-constexpr std::string_view kTest[] = {"timeout", "selector", "environments", "browser", "desktop", "evidence",
-                                      "secrets", "imports",  "script",       "params",  "files"};
+constexpr std::string_view kTest[] = {
+    "timeout", "selector", "environments", "browser", "desktop", "evidence", "secrets", "imports", "script",
+    "params", "files"
+};
 constexpr std::string_view kTestModule[] = {"script"};
 constexpr std::string_view kMonitor[] = {"test", "interval", "selector", "timeout", "environment", "params"};
-constexpr std::string_view kSuite[] = {"tests",      "testSelector", "setup",    "teardown",   "selector", "environment",
-                                       "params",     "matrix",       "matrixExclude", "cases", "quarantine", "retries",
-                                       "maxParallel", "failFast",    "schedule", "timezone",   "notify"};
+constexpr std::string_view kSuite[] = {
+    "tests", "testSelector", "setup", "teardown", "selector", "environment", "params", "matrix",
+    "matrixExclude", "cases", "quarantine", "retries", "maxParallel", "failFast", "schedule", "timezone",
+    "notify"
+};
 constexpr std::string_view kUsage[] = {"selector", "interval", "port", "apps", "web", "products"};
-constexpr std::string_view kWorkload[] = {"connector",   "agentKind",  "version",        "image",          "replicas",
-                                          "labels",      "podAnnotations", "ports",      "resources",      "persistence",
-                                          "volumes",     "maxUnavailable", "nodeSelector", "tolerations", "priorityClassName",
-                                          "topologySpread", "env",     "podMonitor"};
+constexpr std::string_view kWorkload[] = {
+    "connector", "agentKind", "version", "image", "replicas", "labels", "podAnnotations", "ports", "resources",
+    "persistence", "volumes", "maxUnavailable", "nodeSelector", "tolerations", "priorityClassName",
+    "topologySpread", "env", "podMonitor"
+};
 constexpr std::string_view kRolloutPolicy[] = {"appliesTo", "stages", "guardrails"};
 constexpr std::string_view kApprovalPolicy[] = {"anyHost", "requireExternalRef", "externalRefPattern"};
 constexpr std::string_view kSettings[] = {
-    "projectedLabels", "hostTag",        "watchInterval",  "pollTimeout",       "upgradeSourceUri",
-    "heartbeat",       "status",         "metricLabels",   "failedRunsKept",    "passedRunsKept",
-    "suiteRunsKept",   "statusEvents",   "agentLogs",      "secretDeliveries",  "artifactsUnreferenced",
-    "silentAgents",    "diagnostics",    "defaultModel",   "promptAddendum",    "mcp",
-    "labels",          "requiredTags",   "requiredAnyTags", "forbiddenTags",    "forbiddenAlertLabels"};
+    "projectedLabels", "hostTag", "watchInterval", "pollTimeout", "upgradeSourceUri", "heartbeat", "status",
+    "metricLabels", "failedRunsKept", "passedRunsKept", "suiteRunsKept", "statusEvents", "agentLogs",
+    "secretDeliveries", "artifactsUnreferenced", "silentAgents", "diagnostics", "defaultModel",
+    "promptAddendum", "mcp", "labels", "requiredTags", "requiredAnyTags", "forbiddenTags",
+    "forbiddenAlertLabels"
+};
 constexpr std::string_view kPlacement[] = {"among", "count", "spread", "label", "grace"};
 constexpr std::string_view kTemplate[] = {"agentKind", "usableBy", "useTag", "params", "instances", "alerts"};
 constexpr std::string_view kTargets[] = {"usableBy", "key", "attrs", "max", "limits", "source"};
-constexpr std::string_view kPipeline[] = {"layer", "inputs", "source",   "profile", "url",
-                                          "username", "password", "usableBy", "senders"};
-constexpr std::string_view kAttachment[] = {"agentKind", "pipeline", "input",   "selector",
-                                            "measurements", "tagpass", "tagdrop", "enabled"};
+constexpr std::string_view kPipeline[] = {
+    "layer", "inputs", "source", "profile", "url", "username", "password", "usableBy", "senders"
+};
+constexpr std::string_view kAttachment[] = {
+    "agentKind", "pipeline", "input", "selector", "measurements", "tagpass", "tagdrop", "enabled"
+};
 constexpr std::string_view kEnvironment[] = {"selector", "values"};
-constexpr std::string_view kDestination[] = {"kind",  "environment", "connection",     "tenantFormat",
-                                             "rings", "retentions",  "tenantOverrides"};
-constexpr std::string_view kDataStream[] = {"fabric",    "signal",   "tenantPrefix", "facets",     "producers",
-                                            "hygiene",   "identity", "metricPolicy", "logContract"};
+constexpr std::string_view kDestination[] = {
+    "kind", "environment", "connection", "tenantFormat", "rings", "retentions", "tenantOverrides"
+};
+constexpr std::string_view kDataStream[] = {
+    "fabric", "signal", "tenantPrefix", "facets", "producers", "hygiene", "identity", "metricPolicy",
+    "logContract"
+};
 constexpr std::string_view kFabric[] = {"facets", "gateways", "stages", "classify", "routes", "mirrors", "tests"};
 
 // The key order of `spec`, in SpecKind order.
 constexpr std::array<Order, 21> kSpecOrders = {
-    kLayer,    kRoute,         kSecret,         kTest,     kTestModule, kMonitor,   kSuite,
-    kUsage,    kWorkload,      kRolloutPolicy,  kApprovalPolicy, kSettings, kPlacement, kTemplate,
-    kTargets,  kPipeline,      kAttachment,     kEnvironment,    kDestination, kDataStream, kFabric,
+    kLayer,     kRoute,        kSecret,          kTest,      kTestModule, kMonitor,      kSuite,
+    kUsage,     kWorkload,     kRolloutPolicy,   kApprovalPolicy, kSettings, kPlacement, kTemplate,
+    kTargets,   kPipeline,     kAttachment,      kEnvironment, kDestination, kDataStream, kFabric,
 };
 
 constexpr std::string_view kMetadata[] = {"name", "owner", "description", "labels"};
-constexpr std::string_view kBrowser[] = {"startUrl", "allowHosts",  "viewport",    "locale",   "timezone",
-                                         "colorScheme", "permissions", "geolocation", "httpAuth", "cookies"};
+constexpr std::string_view kBrowser[] = {
+    "startUrl", "allowHosts", "viewport", "locale", "timezone", "colorScheme", "permissions", "geolocation",
+    "httpAuth", "cookies"
+};
 constexpr std::string_view kDesktop[] = {"app", "args", "allowHosts"};
 constexpr std::string_view kUse[] = {"template", "with", "tags", "alertLabels", "notes"};
 constexpr std::string_view kAlert[] = {"expr", "absent", "window", "for", "summary", "description", "labels"};
@@ -253,8 +268,8 @@ void write_planned_body(TextSink& out, CommentPath& header_path, CommentPath& co
             separate(out);
             write_leading(out, comment_path, comments);
             write_header(out, header_path, true);
-            write_planned_body(out, header_path, comment_path, plan_table(element, elements, comment_path, compact_below),
-                               compact_below, comments);
+            TablePlan plan = plan_table(element, elements, comment_path, compact_below);
+            write_planned_body(out, header_path, comment_path, plan, compact_below, comments);
         }
     }
 }

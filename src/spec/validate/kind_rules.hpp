@@ -75,7 +75,9 @@ void rules(std::string_view file, const SpecDocument& document, Findings& findin
 // A kind's rules over the document's name and its record.
 template <class Record, void (*Check)(std::string_view, std::string_view, const Record&, Findings&)>
 void named_rules(std::string_view file, const SpecDocument& document, Findings& findings) {
-    if (const auto* record = std::get_if<Record>(&document.body)) Check(file, document.metadata.name, *record, findings);
+    if (const auto* record = std::get_if<Record>(&document.body)) {
+        Check(file, document.metadata.name, *record, findings);
+    }
 }
 
 // A kind with no rules beyond the shared ones.
