@@ -72,5 +72,17 @@ TEST(SourceComments, FollowTheDecorationModel) {
     }
 }
 
+// Every cut of a text that uses each form: unterminated strings, arrays and
+// headers are given up on, never read past.
+TEST(SourceComments, CutTextsAreGivenUpOn) {
+    const std::string text = "\xEF\xBB\xBF# top\r\n[ \"a b\" . 'c' ]\nk = \"\\\"#\" # e\nm = '''\nx'''\n"
+                             "b = \"\"\"\\\"\"\"\"\"\n[[arr]]\nv = [1, { t = 'x' }, # c\n 2]\n"
+                             "d.e.\"\\u00e9\" = 1979-05-27 07:32:00\n# end\n";
+    SourceComments whole = collect_source_comments(text);
+    EXPECT_EQ(whole.end_of_line.size(), 1u);
+    EXPECT_EQ(whole.trailing.size(), 1u);
+    for (std::size_t cut = 0; cut < text.size(); ++cut) collect_source_comments(text.substr(0, cut));
+}
+
 }  // namespace
 }  // namespace wm::spec
