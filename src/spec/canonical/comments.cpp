@@ -338,6 +338,7 @@ private:
 }  // namespace
 
 SourceComments collect_source_comments(std::string_view text) {
+    if (text.find('#') == std::string_view::npos) return {};
     try {
         SourceComments comments;
         if (CommentScanner(text, comments).run()) return comments;
