@@ -131,12 +131,7 @@ void append_toml_string(std::string& out, std::string_view text) {
 }
 
 void append_toml_key(std::string& out, std::string_view key) {
-    bool bare = !key.empty();
-    for (char c : key) {
-        bare = bare && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                        c == '_');
-    }
-    if (bare) {
+    if (toml_string::is_bare_key(key)) {
         out += key;
     } else {
         append_toml_string(out, key);

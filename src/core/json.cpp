@@ -188,7 +188,7 @@ void write_value(std::string& out, const Json& v, bool pretty, int level) {
 }  // namespace
 
 void append_string_literal(std::string& out, std::string_view text) {
-    detail::append_escaped_string(out, text, false);
+    detail::append_escaped_string(out, text, detail::EscapeStyle::Json);
 }
 
 std::string string_literal(std::string_view text) {

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <toml++/toml.h>
 
-#include "wm/core/toml_strings.hpp"
+#include "wm/core/toml_string.hpp"
 
 namespace wm {
 
@@ -106,7 +106,7 @@ private:
 
     // A string value: single-line or multi-line, basic or literal.
     bool string_value() {
-        std::size_t end = toml_strings::string_end(s_, i_);
+        std::size_t end = toml_string::string_end(s_, i_);
         if (end == std::string_view::npos) return false;
         i_ = end;
         return true;

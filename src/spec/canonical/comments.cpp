@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "wm/core/toml_strings.hpp"
+#include "wm/core/toml_string.hpp"
 #include "wm/core/utf8.hpp"
 #include "wm/spec/canonical.hpp"
 
@@ -265,7 +265,7 @@ private:
 
     // Any of the four string forms, from its opening quote.
     bool skip_string() {
-        std::size_t end = toml_strings::string_end(s_, i_);
+        std::size_t end = toml_string::string_end(s_, i_);
         if (end == std::string_view::npos) return false;
         i_ = end;
         return true;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "wm/core/json.hpp"
-#include "wm/core/toml_strings.hpp"
+#include "wm/core/toml_string.hpp"
 #include "writer.hpp"
 
 namespace wm::spec {
@@ -209,13 +209,14 @@ std::vector<std::string_view> ordered_table_keys(const Json& table, std::span<co
 
 std::string format_key(std::string_view key) {
     std::string text;
-    toml_strings::append_key(text, key);
+    canonical::TextSink sink(text);
+    sink.append_key(key);
     return text;
 }
 
 std::string format_basic_string(std::string_view text) {
     std::string out;
-    toml_strings::append_basic_string(out, text);
+    toml_string::append_canonical_basic_string(out, text);
     return out;
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "wm/core/toml_strings.hpp"
+#include "wm/core/toml_string.hpp"
 
 namespace wm::spec::canonical {
 
@@ -45,15 +45,23 @@ public:
     bool ends_with_blank_line() const { return count_ >= 2 && last_[0] == '\n' && last_[1] == '\n'; }
 
 private:
+    static void write_escaped(std::string& to, std::string_view text, bool key) {
+        if (key && toml_string::is_bare_key(text)) {
+            to += text;
+        } else {
+            toml_string::append_canonical_basic_string(to, text);
+        }
+    }
+
     void append_escaped(std::string_view text, bool key) {
         if (keep_ != kAll || out_.size() != count_) {
             scratch_.clear();
-            key ? toml_strings::append_key(scratch_, text) : toml_strings::append_basic_string(scratch_, text);
+            write_escaped(scratch_, text, key);
             append(scratch_);
             return;
         }
         std::size_t before = out_.size();
-        key ? toml_strings::append_key(out_, text) : toml_strings::append_basic_string(out_, text);
+        write_escaped(out_, text, key);
         count_ += out_.size() - before;
         last_[0] = out_.size() >= 2 ? out_[out_.size() - 2] : 0;
         last_[1] = out_.back();
