@@ -103,9 +103,40 @@ struct LsclParser {
     std::uint64_t expected = 0;
     std::size_t depth = 0;
     LsclConditionTable conditions;
+    // Lists being gathered, innermost last (see ListBuilder).
+    std::vector<LsclSetting> setting_stack;
+    std::vector<LsclValue> value_stack;
+    std::vector<LsclHashEntry> entry_stack;
+    std::vector<LsclItem> item_stack;
 
     bool at_end() const { return position >= text.size(); }
     char peek() const { return text[position]; }
+};
+
+// Gathers one list on a stack shared by every level and hands it out at its
+// exact size: a list nested in an element is complete before the element is
+// pushed, so each list's elements lie together at the top. Growing each list
+// on its own would leave spare capacity all over a large file's tree and
+// fragment the heap.
+template <class T>
+class ListBuilder {
+public:
+    explicit ListBuilder(std::vector<T>& stack) : stack_(stack), mark_(stack.size()) {}
+    ~ListBuilder() { stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(mark_), stack_.end()); }
+    ListBuilder(const ListBuilder&) = delete;
+    ListBuilder& operator=(const ListBuilder&) = delete;
+
+    void push(T value) { stack_.push_back(std::move(value)); }
+    std::vector<T> take() {
+        auto first = stack_.begin() + static_cast<std::ptrdiff_t>(mark_);
+        std::vector<T> list(std::make_move_iterator(first), std::make_move_iterator(stack_.end()));
+        stack_.erase(first, stack_.end());
+        return list;
+    }
+
+private:
+    std::vector<T>& stack_;
+    std::size_t mark_;
 };
 
 // One level of nesting, opened at `at`.
@@ -187,7 +218,16 @@ std::optional<LsclValue> parse_lscl_value(LsclParser& p);
 std::optional<LsclCondition> parse_lscl_condition(LsclParser& p);
 std::vector<LsclItem> parse_lscl_items(LsclParser& p);
 
-std::optional<LsclString> parse_lscl_string(LsclParser& p) {
+// A quoted string as a view of its raw content; callers copy it only when
+// they keep it.
+struct QuotedText {
+    std::string_view content;
+    char quote;
+
+    LsclString copy() const { return LsclString{std::string(content), quote}; }
+};
+
+std::optional<QuotedText> parse_lscl_string(LsclParser& p) {
     const std::string_view text = p.text;
     const std::size_t start = p.position;
     if (p.at_end() || (p.peek() != '"' && p.peek() != '\'')) {
@@ -196,7 +236,7 @@ std::optional<LsclString> parse_lscl_string(LsclParser& p) {
         return std::nullopt;
     }
     const char quote = p.peek();
-    const char stops[] = {quote, '\\', '\0'};
+    const char stops[] = {quote, '\\'};
     std::size_t i = start + 1;
     for (;;) {
         i = text.find_first_of(std::string_view(stops, 2), i);
@@ -209,17 +249,17 @@ std::optional<LsclString> parse_lscl_string(LsclParser& p) {
         i += (i + 1 < text.size() && text[i + 1] == quote) ? 2 : 1;
     }
     p.position = i + 1;
-    return LsclString{std::string(text.substr(start + 1, i - start - 1)), quote};
+    return QuotedText{text.substr(start + 1, i - start - 1), quote};
 }
 
 // A plugin keeps a quoted name with its quotes; a setting keeps the content.
-std::optional<std::string> parse_lscl_name(LsclParser& p, bool keep_quotes) {
+std::optional<std::string_view> parse_lscl_name(LsclParser& p, bool keep_quotes) {
     const std::size_t start = p.position;
-    if (lscl_run(p, is_name_char, Expect::NameChar) > 0) return std::string(p.text.substr(start, p.position - start));
+    if (lscl_run(p, is_name_char, Expect::NameChar) > 0) return p.text.substr(start, p.position - start);
     auto string = parse_lscl_string(p);
     if (!string) return std::nullopt;
-    if (!keep_quotes) return std::move(string->content);
-    return std::string(1, string->quote) + string->content + string->quote;
+    if (!keep_quotes) return string->content;
+    return p.text.substr(start, p.position - start);
 }
 
 std::optional<std::string> parse_lscl_bareword(LsclParser& p) {
@@ -261,7 +301,7 @@ std::optional<LsclSetting> parse_lscl_setting(LsclParser& p) {
     lscl_skip_whitespace(p);
     if (lscl_match_literal(p, Expect::Arrow)) {
         lscl_skip_whitespace(p);
-        if (auto value = parse_lscl_value(p)) return LsclSetting{std::move(*name), std::move(*value), start};
+        if (auto value = parse_lscl_value(p)) return LsclSetting{std::string(*name), std::move(*value), start};
     }
     p.position = start;
     return std::nullopt;
@@ -270,10 +310,10 @@ std::optional<LsclSetting> parse_lscl_setting(LsclParser& p) {
 // Settings are separated by at least one white-space character; a comment
 // right after a value ends the list.
 std::vector<LsclSetting> parse_lscl_settings(LsclParser& p) {
-    std::vector<LsclSetting> settings;
     auto first = parse_lscl_setting(p);
-    if (!first) return settings;
-    settings.push_back(std::move(*first));
+    if (!first) return {};
+    ListBuilder<LsclSetting> settings(p.setting_stack);
+    settings.push(std::move(*first));
     for (;;) {
         const std::size_t before = p.position;
         if (lscl_run(p, is_space, Expect::Whitespace) == 0) break;
@@ -283,9 +323,9 @@ std::vector<LsclSetting> parse_lscl_settings(LsclParser& p) {
             p.position = before;
             break;
         }
-        settings.push_back(std::move(*next));
+        settings.push(std::move(*next));
     }
-    return settings;
+    return settings.take();
 }
 
 // name _ "{" _ settings _ "}". A plugin written as a value is one level of
@@ -302,7 +342,7 @@ std::optional<LsclPlugin> parse_lscl_plugin(LsclParser& p, bool as_value) {
         lscl_skip_whitespace(p);
         auto settings = parse_lscl_settings(p);
         lscl_skip_whitespace(p);
-        if (lscl_match_literal(p, Expect::RBrace)) return LsclPlugin{std::move(*name), std::move(settings), start};
+        if (lscl_match_literal(p, Expect::RBrace)) return LsclPlugin{std::string(*name), std::move(settings), start};
     }
     p.position = start;
     return std::nullopt;
@@ -314,9 +354,9 @@ std::optional<LsclArray> parse_lscl_array(LsclParser& p) {
     if (!lscl_match_literal(p, Expect::LBracket)) return std::nullopt;
     Nest nest(p, start);
     lscl_skip_whitespace(p);
-    LsclArray array;
+    ListBuilder<LsclValue> elements(p.value_stack);
     if (auto value = parse_lscl_value(p)) {
-        array.elements.push_back(std::move(*value));
+        elements.push(std::move(*value));
         for (;;) {
             const std::size_t before = p.position;
             lscl_skip_whitespace(p);
@@ -329,7 +369,7 @@ std::optional<LsclArray> parse_lscl_array(LsclParser& p) {
                 p.position = before;
                 break;
             }
-            array.elements.push_back(std::move(*next));
+            elements.push(std::move(*next));
         }
     }
     lscl_skip_whitespace(p);
@@ -337,7 +377,7 @@ std::optional<LsclArray> parse_lscl_array(LsclParser& p) {
         p.position = start;
         return std::nullopt;
     }
-    return array;
+    return LsclArray{elements.take()};
 }
 
 // (number / bareword / string) _ "=>" _ value
@@ -349,7 +389,7 @@ std::optional<LsclHashEntry> parse_lscl_hash_entry(LsclParser& p) {
     } else if (auto word = parse_lscl_bareword(p)) {
         key = LsclBareword{std::move(*word)};
     } else if (auto string = parse_lscl_string(p)) {
-        key = std::move(*string);
+        key = string->copy();
     } else {
         return std::nullopt;
     }
@@ -368,9 +408,9 @@ std::optional<LsclHash> parse_lscl_hash(LsclParser& p) {
     if (!lscl_match_literal(p, Expect::LBrace)) return std::nullopt;
     Nest nest(p, start);
     lscl_skip_whitespace(p);
-    LsclHash hash;
+    ListBuilder<LsclHashEntry> entries(p.entry_stack);
     if (auto entry = parse_lscl_hash_entry(p)) {
-        hash.entries.push_back(std::move(*entry));
+        entries.push(std::move(*entry));
         for (;;) {
             const std::size_t before = p.position;
             lscl_skip_whitespace(p);
@@ -379,7 +419,7 @@ std::optional<LsclHash> parse_lscl_hash(LsclParser& p) {
                 p.position = before;
                 break;
             }
-            hash.entries.push_back(std::move(*next));
+            entries.push(std::move(*next));
         }
     }
     lscl_skip_whitespace(p);
@@ -387,14 +427,14 @@ std::optional<LsclHash> parse_lscl_hash(LsclParser& p) {
         p.position = start;
         return std::nullopt;
     }
-    return hash;
+    return LsclHash{entries.take()};
 }
 
 // plugin / bareword / string / number / array / hash
 std::optional<LsclValue> parse_lscl_value(LsclParser& p) {
     if (auto plugin = parse_lscl_plugin(p, true)) return LsclValue{std::move(*plugin)};
     if (auto word = parse_lscl_bareword(p)) return LsclValue{LsclBareword{std::move(*word)}};
-    if (auto string = parse_lscl_string(p)) return LsclValue{std::move(*string)};
+    if (auto string = parse_lscl_string(p)) return LsclValue{string->copy()};
     if (auto number = parse_lscl_number(p)) return LsclValue{LsclNumber{std::move(*number)}};
     if (auto array = parse_lscl_array(p)) return LsclValue{std::move(*array)};
     if (auto hash = parse_lscl_hash(p)) return LsclValue{std::move(*hash)};
@@ -669,18 +709,18 @@ std::optional<LsclBranch> parse_lscl_branch(LsclParser& p) {
 
 // (branch / plugin) _, repeated.
 std::vector<LsclItem> parse_lscl_items(LsclParser& p) {
-    std::vector<LsclItem> items;
+    ListBuilder<LsclItem> items(p.item_stack);
     for (;;) {
         if (auto branch = parse_lscl_branch(p)) {
-            items.push_back(LsclItem{std::move(*branch)});
+            items.push(LsclItem{std::move(*branch)});
         } else if (auto plugin = parse_lscl_plugin(p, false)) {
-            items.push_back(LsclItem{std::move(*plugin)});
+            items.push(LsclItem{std::move(*plugin)});
         } else {
             break;
         }
         lscl_skip_whitespace(p);
     }
-    return items;
+    return items.take();
 }
 
 // The expectation texts in byte order: the order of the error's list.
