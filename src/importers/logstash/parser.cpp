@@ -108,6 +108,7 @@ struct LsclParser {
     std::vector<LsclValue> value_stack;
     std::vector<LsclHashEntry> entry_stack;
     std::vector<LsclItem> item_stack;
+    std::vector<LsclRvalue> rvalue_stack;
 
     bool at_end() const { return position >= text.size(); }
     char peek() const { return text[position]; }
@@ -294,17 +295,25 @@ std::optional<std::string> parse_lscl_number(LsclParser& p) {
     return std::string(p.text.substr(start, p.position - start));
 }
 
+// _ "=>" _ value, after a setting name or a hash key that began at `start`;
+// on failure the position goes back to `start`.
+std::optional<LsclValue> parse_lscl_assigned_value(LsclParser& p, std::size_t start) {
+    lscl_skip_whitespace(p);
+    if (lscl_match_literal(p, Expect::Arrow)) {
+        lscl_skip_whitespace(p);
+        if (auto value = parse_lscl_value(p)) return value;
+    }
+    p.position = start;
+    return std::nullopt;
+}
+
 std::optional<LsclSetting> parse_lscl_setting(LsclParser& p) {
     const std::size_t start = p.position;
     auto name = parse_lscl_name(p, false);
     if (!name) return std::nullopt;
-    lscl_skip_whitespace(p);
-    if (lscl_match_literal(p, Expect::Arrow)) {
-        lscl_skip_whitespace(p);
-        if (auto value = parse_lscl_value(p)) return LsclSetting{std::string(*name), std::move(*value), start};
-    }
-    p.position = start;
-    return std::nullopt;
+    auto value = parse_lscl_assigned_value(p, start);
+    if (!value) return std::nullopt;
+    return LsclSetting{std::string(*name), std::move(*value), start};
 }
 
 // Settings are separated by at least one white-space character; a comment
@@ -348,36 +357,46 @@ std::optional<LsclPlugin> parse_lscl_plugin(LsclParser& p, bool as_value) {
     return std::nullopt;
 }
 
-// "[" _ (value (_ "," _ value)*)? _ "]"
-std::optional<LsclArray> parse_lscl_array(LsclParser& p) {
+// open _ (item (_ separator _ item)*)? _ close, one level of nesting opened
+// at `open`: the items, or nothing with the position restored. Without a
+// separator, items follow each other after optional white space.
+template <class T, class ParseItem>
+std::optional<std::vector<T>> parse_lscl_list(LsclParser& p, std::vector<T>& stack, Expect open,
+                                              std::optional<Expect> separator, Expect close, ParseItem parse_item) {
     const std::size_t start = p.position;
-    if (!lscl_match_literal(p, Expect::LBracket)) return std::nullopt;
+    if (!lscl_match_literal(p, open)) return std::nullopt;
     Nest nest(p, start);
+    ListBuilder<T> items(stack);
     lscl_skip_whitespace(p);
-    ListBuilder<LsclValue> elements(p.value_stack);
-    if (auto value = parse_lscl_value(p)) {
-        elements.push(std::move(*value));
+    if (auto item = parse_item()) {
+        items.push(std::move(*item));
         for (;;) {
             const std::size_t before = p.position;
             lscl_skip_whitespace(p);
-            std::optional<LsclValue> next;
-            if (lscl_match_literal(p, Expect::Comma)) {
+            std::optional<T> next;
+            if (!separator || lscl_match_literal(p, *separator)) {
                 lscl_skip_whitespace(p);
-                next = parse_lscl_value(p);
+                next = parse_item();
             }
             if (!next) {
                 p.position = before;
                 break;
             }
-            elements.push(std::move(*next));
+            items.push(std::move(*next));
         }
     }
     lscl_skip_whitespace(p);
-    if (!lscl_match_literal(p, Expect::RBracket)) {
-        p.position = start;
-        return std::nullopt;
-    }
-    return LsclArray{elements.take()};
+    if (lscl_match_literal(p, close)) return items.take();
+    p.position = start;
+    return std::nullopt;
+}
+
+// "[" _ (value (_ "," _ value)*)? _ "]"
+std::optional<LsclArray> parse_lscl_array(LsclParser& p) {
+    auto elements = parse_lscl_list(p, p.value_stack, Expect::LBracket, Expect::Comma, Expect::RBracket,
+                                    [&] { return parse_lscl_value(p); });
+    if (!elements) return std::nullopt;
+    return LsclArray{std::move(*elements)};
 }
 
 // (number / bareword / string) _ "=>" _ value
@@ -393,41 +412,17 @@ std::optional<LsclHashEntry> parse_lscl_hash_entry(LsclParser& p) {
     } else {
         return std::nullopt;
     }
-    lscl_skip_whitespace(p);
-    if (lscl_match_literal(p, Expect::Arrow)) {
-        lscl_skip_whitespace(p);
-        if (auto value = parse_lscl_value(p)) return LsclHashEntry{std::move(*key), std::move(*value)};
-    }
-    p.position = start;
-    return std::nullopt;
+    auto value = parse_lscl_assigned_value(p, start);
+    if (!value) return std::nullopt;
+    return LsclHashEntry{std::move(*key), std::move(*value)};
 }
 
 // "{" _ (entry (_ entry)*)? _ "}"
 std::optional<LsclHash> parse_lscl_hash(LsclParser& p) {
-    const std::size_t start = p.position;
-    if (!lscl_match_literal(p, Expect::LBrace)) return std::nullopt;
-    Nest nest(p, start);
-    lscl_skip_whitespace(p);
-    ListBuilder<LsclHashEntry> entries(p.entry_stack);
-    if (auto entry = parse_lscl_hash_entry(p)) {
-        entries.push(std::move(*entry));
-        for (;;) {
-            const std::size_t before = p.position;
-            lscl_skip_whitespace(p);
-            auto next = parse_lscl_hash_entry(p);
-            if (!next) {
-                p.position = before;
-                break;
-            }
-            entries.push(std::move(*next));
-        }
-    }
-    lscl_skip_whitespace(p);
-    if (!lscl_match_literal(p, Expect::RBrace)) {
-        p.position = start;
-        return std::nullopt;
-    }
-    return LsclHash{entries.take()};
+    auto entries = parse_lscl_list(p, p.entry_stack, Expect::LBrace, std::nullopt, Expect::RBrace,
+                                   [&] { return parse_lscl_hash_entry(p); });
+    if (!entries) return std::nullopt;
+    return LsclHash{std::move(*entries)};
 }
 
 // plugin / bareword / string / number / array / hash
@@ -482,27 +477,9 @@ bool parse_lscl_method_call(LsclParser& p) {
     const std::size_t start = p.position;
     if (!parse_lscl_bareword(p)) return false;
     lscl_skip_whitespace(p);
-    const std::size_t paren = p.position;
-    if (lscl_match_literal(p, Expect::LParen)) {
-        Nest nest(p, paren);
-        lscl_skip_whitespace(p);
-        if (parse_lscl_rvalue(p)) {
-            for (;;) {
-                const std::size_t before = p.position;
-                lscl_skip_whitespace(p);
-                bool more = false;
-                if (lscl_match_literal(p, Expect::Comma)) {
-                    lscl_skip_whitespace(p);
-                    more = parse_lscl_rvalue(p).has_value();
-                }
-                if (!more) {
-                    p.position = before;
-                    break;
-                }
-            }
-        }
-        lscl_skip_whitespace(p);
-        if (lscl_match_literal(p, Expect::RParen)) return true;
+    if (parse_lscl_list(p, p.rvalue_stack, Expect::LParen, Expect::Comma, Expect::RParen,
+                        [&] { return parse_lscl_rvalue(p); })) {
+        return true;
     }
     p.position = start;
     return false;
