@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace wm {
 
 std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
+    lines.reserve(text.size() / 32 + 1);  // a guess that spares most regrowth
     std::size_t start = 0;
     while (start < text.size()) {
         const void* nl = std::memchr(text.data() + start, '\n', text.size() - start);
@@ -49,31 +51,41 @@ std::uint64_t hash_bytes(std::string_view s) {
     return h;
 }
 
+// Room for `expected` distinct lines at the full load; texts compared with
+// each other share most lines, so the table seldom needs to grow.
 std::size_t table_capacity(std::size_t expected) {
     std::size_t cap = 64;
-    while (cap < expected * 2) cap *= 2;
+    while (cap < expected) cap *= 2;
     return cap;
 }
 
 }  // namespace
 
-LineTable::LineTable(std::size_t expected_lines) : slots_(table_capacity(expected_lines)) {
+std::unique_ptr<LineTable::Slot[], LineTable::Free> LineTable::empty_slots(std::size_t count) {
+    auto* p = static_cast<Slot*>(std::calloc(count, sizeof(Slot)));
+    if (!p) throw std::bad_alloc();
+    return std::unique_ptr<Slot[], Free>(p);
+}
+
+LineTable::LineTable(std::size_t expected_lines)
+    : slots_(empty_slots(table_capacity(expected_lines))), capacity_(table_capacity(expected_lines)) {
     lines_.reserve(expected_lines);
 }
 
 std::uint32_t LineTable::intern(std::string_view line) {
-    if ((lines_.size() + 1) * 2 > slots_.size()) grow();
+    if ((lines_.size() + 1) * 2 > capacity_) grow();
     const std::uint64_t h = hash_bytes(line);
-    const std::size_t mask = slots_.size() - 1;
+    const auto tag = static_cast<std::uint32_t>(h >> 32);
+    const std::size_t mask = capacity_ - 1;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
         Slot& slot = slots_[i];
         if (slot.id == 0) {
-            slot.hash = h;
+            slot.tag = tag;
             slot.id = static_cast<std::uint32_t>(lines_.size()) + 1;
             lines_.push_back(line);
             return slot.id - 1;
         }
-        if (slot.hash == h && lines_[slot.id - 1] == line) return slot.id - 1;
+        if (slot.tag == tag && lines_[slot.id - 1] == line) return slot.id - 1;
     }
 }
 
@@ -85,12 +97,15 @@ std::vector<std::uint32_t> LineTable::intern(std::span<const std::string_view> l
 }
 
 void LineTable::grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.size() * 2, Slot{});
-    const std::size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
+    std::unique_ptr<Slot[], Free> old = std::move(slots_);
+    const std::size_t old_capacity = capacity_;
+    capacity_ *= 2;
+    slots_ = empty_slots(capacity_);
+    const std::size_t mask = capacity_ - 1;
+    for (std::size_t s = 0; s < old_capacity; ++s) {
+        const Slot& slot = old[s];
         if (slot.id == 0) continue;
-        std::size_t i = slot.hash & mask;
+        std::size_t i = hash_bytes(lines_[slot.id - 1]) & mask;
         while (slots_[i].id != 0) i = (i + 1) & mask;
         slots_[i] = slot;
     }
@@ -116,7 +131,10 @@ public:
            char* b_changed)
         : a_(a.data()), b_(b.data()), a_changed_(a_changed), b_changed_(b_changed),
           n_(static_cast<Index>(a.size())), m_(static_cast<Index>(b.size())),
-          forward_(static_cast<std::size_t>(n_ + m_ + 3)), backward_(forward_.size()) {}
+          // Left uninitialised: a search reads only the diagonals it wrote,
+          // so untouched pages of large inputs are never mapped.
+          forward_(new Index[static_cast<std::size_t>(n_ + m_ + 3)]),
+          backward_(new Index[static_cast<std::size_t>(n_ + m_ + 3)]) {}
 
     void run() {
         // Regions left to compare; an explicit stack, since heuristic splits
@@ -220,29 +238,20 @@ private:
             bmax = nbmax;
         }
 
-        // Past the cap: split where a search got furthest from its corner.
+        // Past the cap: split where a search got furthest from its corner
+        // (never at the far corner itself, so both halves get smaller).
         Split best{-1, -1};
         Index best_progress = 0;
-        for (Index k = fmin; k <= fmax; k += 2) {
-            const Index x = fwd(k);
-            if (x < 0) continue;
+        auto consider = [&](Index x, Index k, bool from_top) {
             const Index y = x - k;
-            if (x == xlim && y == ylim) continue;
-            if (x + y - xoff - yoff > best_progress) {
-                best_progress = x + y - xoff - yoff;
+            const Index progress = from_top ? x + y - xoff - yoff : xlim + ylim - x - y;
+            if (x >= 0 && progress < total && progress > best_progress) {
+                best_progress = progress;
                 best = {x, y};
             }
-        }
-        for (Index k = bmin; k <= bmax; k += 2) {
-            const Index x = bwd(k);
-            if (x < 0) continue;
-            const Index y = x - k;
-            if (x == xoff && y == yoff) continue;
-            if (xlim + ylim - x - y > best_progress) {
-                best_progress = xlim + ylim - x - y;
-                best = {x, y};
-            }
-        }
+        };
+        for (Index k = fmin; k <= fmax; k += 2) consider(fwd(k), k, true);
+        for (Index k = bmin; k <= bmax; k += 2) consider(bwd(k), k, false);
         return best;
     }
 
@@ -251,7 +260,7 @@ private:
     char* a_changed_;
     char* b_changed_;
     Index n_, m_;
-    std::vector<Index> forward_, backward_;
+    std::unique_ptr<Index[]> forward_, backward_;
 };
 
 }  // namespace
@@ -278,6 +287,10 @@ std::vector<DiffOp> diff_ids(std::span<const std::uint32_t> a, std::span<const s
         for (std::size_t j = head; j < b_end; ++j) in_b[b[j]] = 1;
         std::vector<std::uint32_t> xa, xb;
         std::vector<std::size_t> a_pos, b_pos;
+        xa.reserve(a_end - head);
+        a_pos.reserve(a_end - head);
+        xb.reserve(b_end - head);
+        b_pos.reserve(b_end - head);
         for (std::size_t i = head; i < a_end; ++i) {
             if (in_b[a[i]]) {
                 xa.push_back(a[i]);

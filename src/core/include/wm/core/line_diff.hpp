@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -52,12 +54,18 @@ public:
 
 private:
     struct Slot {
-        std::uint64_t hash = 0;
-        std::uint32_t id = 0;  // id + 1; 0 marks an empty slot
+        std::uint32_t tag = 0;  // high half of the line's hash
+        std::uint32_t id = 0;   // id + 1; 0 marks an empty slot
     };
+    struct Free {
+        void operator()(Slot* p) const { std::free(p); }
+    };
+    // Zeroed by calloc, so a large fresh table costs no pass of its own.
+    static std::unique_ptr<Slot[], Free> empty_slots(std::size_t count);
     void grow();
 
-    std::vector<Slot> slots_;
+    std::unique_ptr<Slot[], Free> slots_;
+    std::size_t capacity_ = 0;  // a power of two
     std::vector<std::string_view> lines_;
 };
 
