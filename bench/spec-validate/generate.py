@@ -67,7 +67,7 @@ def suite(i, rnd):
         'matrixExclude = [{ browser = "firefox", width = 800 }]', '',
         '[[spec.cases]]', 'name = "admin"', 'params = { user = "root" }', '',
         '[[spec.cases]]', 'name = "guest"', '',
-        '[[spec.notify]]', 'kind = "webhook"', f'url = "https://hooks.example/{i}"', 'on = ["failed", "fixed"]',
+        '[[spec.notify]]', 'kind = "webhook"', f'url = "https://hooks.example/{i}"', 'on = ["failed", "cancelled"]',
     ]) + '\n'
 
 

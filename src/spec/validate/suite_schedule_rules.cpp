@@ -22,18 +22,16 @@ namespace {
 constexpr std::string_view kHttps = "https://";
 constexpr std::array<std::string_view, 4> kOutcomes = {"passed", "failed", "error", "cancelled"};
 
-bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
-
 bool holds_control(std::string_view text) {
     bool found = false;
-    utf8::for_each(text, [&](char32_t c, std::size_t, std::size_t) { found = found || is_control(c); });
+    utf8::for_each(text, [&](char32_t c, std::size_t, std::size_t) { found = found || is_control_character(c); });
     return found;
 }
 
 bool holds_white_space_or_control(std::string_view text) {
     bool found = false;
     utf8::for_each(text, [&](char32_t c, std::size_t, std::size_t) {
-        found = found || unicode::is_white_space(c) || is_control(c);
+        found = found || unicode::is_white_space(c) || is_control_character(c);
     });
     return found;
 }
