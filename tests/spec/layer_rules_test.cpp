@@ -5,9 +5,7 @@
 
 #include <string>
 
-#include "../../src/spec/validate/kind_rules.hpp"
-#include "findings_text.hpp"
-#include "record_test_support.hpp"
+#include "rule_test_support.hpp"
 #include "wm/spec/bodies.hpp"
 #include "wm/spec/instance_keys.hpp"
 

@@ -4,9 +4,7 @@
 
 #include <string>
 
-#include "../../src/spec/validate/kind_rules.hpp"
-#include "findings_text.hpp"
-#include "record_test_support.hpp"
+#include "rule_test_support.hpp"
 
 namespace wm::spec {
 namespace {
@@ -16,18 +14,12 @@ using namespace rule_testing;
 
 // A pipeline with one published input: valid fields, then `fields` over them.
 std::string input_findings(std::string_view name, std::string_view fields) {
-    Json input = toml_value("password = { secretRef = \"gw\" }\nusableBy = { teams = [] }\nsenders = {}\n"
-                            "url = \"https://gw.example/write\"\nusername = \"sender\"\n");
-    Json more = toml_value(fields);
-    for (auto it = more.begin(); it != more.end(); ++it) input[it.key()] = it.value();
-    Json pipeline = Json::object();
-    pipeline["layer"] = "gw";
-    pipeline["inputs"][std::string(name)] = input;
-    auto record = read_with_path<Pipeline>(pipeline);
-    if (!record) return "read: " + record.error();
-    Findings findings;
-    check_pipeline(kRuleTestFile, *record, findings);
-    return findings_text(findings);
+    Json pipeline = toml_value("layer = \"gw\"\n");
+    pipeline["inputs"][std::string(name)] =
+        overlaid(toml_value("password = { secretRef = \"gw\" }\nusableBy = { teams = [] }\nsenders = {}\n"
+                            "url = \"https://gw.example/write\"\nusername = \"sender\"\n"),
+                 fields);
+    return record_findings(pipeline, check_pipeline);
 }
 
 TEST(PipelineRules, PublishedInputs) {
@@ -81,10 +73,7 @@ TEST(PipelineRules, PublishedInputs) {
 }
 
 std::string attachment_findings(std::string_view fields) {
-    Attachment attachment = read_toml<Attachment>("selector = {}\n" + std::string(fields));
-    Findings findings;
-    check_attachment(kRuleTestFile, attachment, findings);
-    return findings_text(findings);
+    return record_findings(toml_value("selector = {}\n" + std::string(fields)), check_attachment);
 }
 
 TEST(AttachmentRules, InputMeasurementsAgentKind) {

@@ -6,9 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "../../src/spec/validate/kind_rules.hpp"
-#include "findings_text.hpp"
-#include "record_test_support.hpp"
+#include "rule_test_support.hpp"
 #include "wm/spec/settings_records.hpp"
 
 namespace wm::spec {
@@ -134,10 +132,7 @@ TEST(SettingsRules, UpgradeSourceAndAlerting) {
 }
 
 std::string rollout_findings(std::string_view toml) {
-    RolloutPolicy policy = read_toml<RolloutPolicy>(toml);
-    Findings findings;
-    check_rollout_policy(kRuleTestFile, policy, findings);
-    return findings_text(findings);
+    return record_findings(toml_value(toml), check_rollout_policy);
 }
 
 TEST(RolloutPolicyRules, StagesAndGuardrails) {
@@ -167,10 +162,7 @@ TEST(RolloutPolicyRules, StagesAndGuardrails) {
 }
 
 std::string placement_findings(std::string_view toml) {
-    Placement placement = read_toml<Placement>(std::string("among = {}\ncount = 1\n") + std::string(toml));
-    Findings findings;
-    check_placement(kRuleTestFile, placement, findings);
-    return findings_text(findings);
+    return record_findings(overlaid(toml_value("among = {}\ncount = 1\n"), toml), check_placement);
 }
 
 TEST(PlacementRules, LabelGraceSpread) {

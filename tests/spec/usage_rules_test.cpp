@@ -4,9 +4,7 @@
 
 #include <string>
 
-#include "../../src/spec/validate/kind_rules.hpp"
-#include "findings_text.hpp"
-#include "record_test_support.hpp"
+#include "rule_test_support.hpp"
 
 namespace wm::spec {
 namespace {
@@ -17,14 +15,8 @@ using namespace rule_testing;
 // A valid usage document's fields with `extra` after them; a later key of
 // the same name replaces the earlier one.
 std::string usage_findings(std::string_view extra) {
-    Json base = toml_value("selector = {}\ninterval = \"1h\"\nport = 9000\n");
-    Json more = toml_value(extra);
-    for (auto it = more.begin(); it != more.end(); ++it) base[it.key()] = it.value();
-    auto usage = read_with_path<Usage>(base);
-    if (!usage) return "read: " + usage.error();
-    Findings findings;
-    check_usage(kRuleTestFile, *usage, findings);
-    return findings_text(findings);
+    return record_findings(overlaid(toml_value("selector = {}\ninterval = \"1h\"\nport = 9000\n"), extra),
+                           check_usage);
 }
 
 TEST(UsageRules, IntervalPortUnmapped) {
