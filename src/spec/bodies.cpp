@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "wm/core/quoted.hpp"
+#include "wm/core/segments.hpp"
 #include "wm/spec/bodies.hpp"
 #include "wm/spec/reader.hpp"
 
@@ -227,17 +228,8 @@ bool output_has_unknown_key(const Json& output) {
 }
 
 std::vector<std::string> split_on_dots(std::string_view text) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (true) {
-        auto dot = text.find('.', start);
-        if (dot == std::string_view::npos) {
-            pieces.emplace_back(text.substr(start));
-            return pieces;
-        }
-        pieces.emplace_back(text.substr(start, dot - start));
-        start = dot + 1;
-    }
+    auto pieces = split_into_segments(text, '.');
+    return {pieces.begin(), pieces.end()};
 }
 
 bool is_section_dot_plugin(std::vector<std::string> pieces) {

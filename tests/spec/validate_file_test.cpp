@@ -135,7 +135,7 @@ TEST(SpecFile, MetadataRules) {
         return "apiVersion = \"v1\"\nkind = \"" + std::string(kind) +
                "\"\n[metadata]\nname = \"x\"\nowner = \"ops\"\n[spec]\n" + std::string(spec);
     };
-    const std::string rollout = "appliesTo = { agentKinds = [] }\nstages = []\n";
+    const std::string rollout = "appliesTo = { agentKinds = [] }\nstages = [{ name = \"all\", selector = {} }]\n";
     std::string value_256 = "\"";
     for (int i = 0; i < 128; ++i) value_256 += "\xC3\xA9" "a";
     value_256 += "\"";
