@@ -8,9 +8,9 @@
 #include "wm/core/json_fwd.hpp"
 #include "wm/runner/recording_import.hpp"
 
-namespace wm::output {
+namespace wm::runner {
 
 // An array of { "length", "line", "selector" } objects, in list order.
-Json serialize_typed_values(const std::vector<runner::TypedValue>& values);
+Json serialize_typed_values(const std::vector<TypedValue>& values);
 
-}  // namespace wm::output
+}  // namespace wm::runner
