@@ -12,20 +12,9 @@
 namespace wm::spec {
 namespace {
 
-using rule_testing::Lines;
-using rule_testing::rule_findings;
+using rule_testing::SpecCase;
 
-struct Case {
-    std::string spec;
-    Lines want;
-};
-
-void run(SpecKind kind, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
-        EXPECT_EQ(rule_findings(kind, "main", c.spec), c.want);
-    }
-}
+void run(SpecKind kind, const std::vector<SpecCase>& cases) { rule_testing::expect_findings(kind, "main", cases); }
 
 // One valid route, so that the fabric-level rule stays quiet.
 constexpr std::string_view kRoute = "routes = [{ name = \"r\", target = { action = \"discard\" } }]\n";

@@ -49,4 +49,17 @@ std::string record_findings(const Json& value, void (*check)(std::string_view, c
     return findings_text(findings);
 }
 
+// One [spec] table and the findings it must give, in order.
+struct SpecCase {
+    std::string spec;
+    Lines want;
+};
+
+inline void expect_findings(SpecKind kind, std::string_view name, const std::vector<SpecCase>& cases) {
+    for (const SpecCase& c : cases) {
+        SCOPED_TRACE(c.spec);
+        EXPECT_EQ(rule_findings(kind, name, c.spec), c.want);
+    }
+}
+
 }  // namespace wm::spec::rule_testing

@@ -11,19 +11,10 @@
 namespace wm::spec {
 namespace {
 
-using rule_testing::Lines;
-using rule_testing::rule_findings;
+using rule_testing::SpecCase;
 
-struct Case {
-    std::string spec;
-    Lines want;
-};
-
-void run(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
-        EXPECT_EQ(rule_findings(SpecKind::Targets, "dns-servers", c.spec), c.want);
-    }
+void run(const std::vector<SpecCase>& cases) {
+    rule_testing::expect_findings(SpecKind::Targets, "dns-servers", cases);
 }
 
 constexpr std::string_view kHosts = "source = { hosts = { selector = {} } }";
