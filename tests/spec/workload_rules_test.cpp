@@ -11,8 +11,7 @@
 namespace wm::spec {
 namespace {
 
-using rule_testing::Lines;
-using rule_testing::rule_findings;
+using Lines = std::vector<std::string>;
 
 constexpr std::string_view kBase =
     "connector = \"eu-1.prod/observability\"\nagentKind = \"vector\"\nversion = \"0.41.1\"\n";
@@ -37,8 +36,8 @@ std::string spec_of(const std::string& extra) {
 
 void run(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name + "\n" + c.extra);
-        EXPECT_EQ(rule_findings(SpecKind::Workload, c.name, spec_of(c.extra)), c.want);
+        SCOPED_TRACE(c.name);
+        rule_testing::expect_findings(SpecKind::Workload, c.name, {{spec_of(c.extra), c.want}});
     }
 }
 

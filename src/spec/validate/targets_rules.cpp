@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "char_classes.hpp"
 #include "kind_rules.hpp"
 #include "wm/core/glob.hpp"
 #include "wm/core/names.hpp"
@@ -40,8 +41,8 @@ bool has_query_field(const TargetSource& s) {
 
 // [a-z][a-z0-9_]*, 1 to 63 bytes.
 bool is_column_name(std::string_view text) {
-    if (text.empty() || text.size() > 63 || !(text.front() >= 'a' && text.front() <= 'z')) return false;
-    return std::all_of(text.begin(), text.end(), [](char c) { return (c >= 'a' && c <= 'z') || is_digit(c) || c == '_'; });
+    return text.size() <= 63 && !text.empty() && text.front() >= 'a' && text.front() <= 'z' &&
+           char_classes::is_lower_snake(text);
 }
 
 // 1 to 256 bytes, no control character.
