@@ -75,14 +75,14 @@ def workload(i, rnd):
     return '\n'.join([
         'apiVersion = "v1"', 'kind = "Workload"', '',
         '[metadata]', f'name = "agg-{i}"', 'owner = "platform"', '',
-        '[spec]', 'connector = "k8s-prod"', 'agentKind = "vector"', 'version = "0.41.0"',
+        '[spec]', 'connector = "k8s-prod/observability"', 'agentKind = "vector"', 'version = "0.41.0"',
         f'replicas = {1 + i % 3}', f'labels = {{ app = "agg-{i}" }}',
         'resources = { requests = { cpu = "100m", memory = "256Mi" }, limits = { memory = "512Mi" } }',
         'podMonitor = { port = "metrics", path = "/metrics", interval = "30s" }', '',
         '[[spec.ports]]', 'name = "logs"', f'port = {6000 + i % 1000}', 'protocol = "TCP"', '',
         '[[spec.ports]]', 'name = "metrics"', 'port = 9598', '',
         '[[spec.env]]', 'name = "MODE"', 'value = "fast"', '',
-        '[[spec.volumes]]', 'name = "data"', 'mountPath = "/data"', 'emptyDir = { sizeLimit = "1Gi" }',
+        '[[spec.volumes]]', 'name = "cache"', 'mountPath = "/data"', 'emptyDir = { sizeLimit = "1Gi" }',
     ]) + '\n'
 
 

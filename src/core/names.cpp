@@ -1,5 +1,6 @@
 #include "wm/core/names.hpp"
 
+#include "wm/core/unicode.hpp"
 #include "wm/core/utf8.hpp"
 
 namespace wm {
@@ -44,7 +45,7 @@ bool is_valid_label_value(std::string_view text) {
         utf8::Decoded d = utf8::decode(text, pos);
         if (!d.ok) return false;
         if (++count > 256) return false;
-        if (d.code_point <= 0x1F || (d.code_point >= 0x7F && d.code_point <= 0x9F)) return false;
+        if (unicode::is_control(d.code_point)) return false;
         pos += d.length;
     }
     return true;

@@ -71,6 +71,22 @@ bool is_alphabetic(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0;
 }
 
+namespace {
+template <class Test>
+bool has_char(std::string_view text, Test test) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        utf8::Decoded d = utf8::decode(text, pos);
+        if (d.ok && test(d.code_point)) return true;
+        pos += d.length;
+    }
+    return false;
+}
+}  // namespace
+
+bool has_white_space(std::string_view text) { return has_char(text, is_white_space); }
+bool has_control(std::string_view text) { return has_char(text, [](char32_t c) { return is_control(c); }); }
+
 std::string_view trim_start(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {

@@ -73,4 +73,15 @@ Result<ClassifyRule> ClassifyRule::deserialize(const Json& value) { return read_
 Result<RouteTarget> RouteTarget::deserialize(const Json& value) { return read_with_path<RouteTarget>(value); }
 Result<FabricRoute> FabricRoute::deserialize(const Json& value) { return read_with_path<FabricRoute>(value); }
 
+std::string route_display_name(const FabricRoute& route, std::size_t index) {
+    if (!route.name.empty()) return route.name;
+    std::string n = std::to_string(index + 1);
+    if (route.target.destination) {
+        std::string_view signal = route.signal ? signal_kind_name(*route.signal) : "all";
+        return std::string(signal) + "-to-" + *route.target.destination + "-" + n;
+    }
+    if (route.target.stage) return "hop-to-" + *route.target.stage + "-" + n;
+    return "route-" + n;
+}
+
 }  // namespace wm::spec

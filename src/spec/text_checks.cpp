@@ -138,9 +138,8 @@ Result<void> check_test_file_name(std::string_view name) {
     if (chars.empty() || chars.size() > 128)
         return fail("file name " + quoted(name) + " is not 1 to 128 characters");
     for (char32_t c : chars) {
-        bool control = c <= 0x1F || (c >= 0x7F && c <= 0x9F);
-        if (control || c == U'"' || c == U'/' || c == U'\\' || c == U':' || c == U'*' || c == U'?' || c == U'<' ||
-            c == U'>' || c == U'|')
+        if (unicode::is_control(c) || c == U'"' || c == U'/' || c == U'\\' || c == U':' || c == U'*' || c == U'?' ||
+            c == U'<' || c == U'>' || c == U'|')
             return fail("file name " + quoted(name) + " has " + quoted_char(c) + ", which a file name cannot have");
     }
     auto edge = [](char32_t c) { return c == U'.' || c == U' '; };

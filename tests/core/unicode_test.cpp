@@ -40,6 +40,18 @@ TEST(UnicodeTest, Trimming) {
     EXPECT_EQ(trim(" \xFF "), "\xFF");  // invalid bytes are kept
 }
 
+TEST(UnicodeTest, TextHoldsWhiteSpaceOrControl) {
+    EXPECT_TRUE(has_white_space("a\xE2\x80\x83" "b"));  // em space
+    EXPECT_TRUE(has_white_space("a\xC2\x85"));           // next line
+    EXPECT_FALSE(has_white_space("a\xE2\x80\x8B" "b"));  // zero width space
+    EXPECT_FALSE(has_white_space(""));
+    EXPECT_TRUE(has_control(std::string_view("a\0b", 3)));
+    EXPECT_TRUE(has_control("a\x7F"));
+    EXPECT_TRUE(has_control("a\xC2\x9F"));  // U+009F
+    EXPECT_FALSE(has_control("a\xC2\xA0\xC3\xA9"));
+    EXPECT_FALSE(has_control("\xFF"));  // an invalid byte is no character
+}
+
 TEST(UnicodeTest, FullCaseMapping) {
     EXPECT_EQ(to_upper("stra\xC3\x9F" "e"), "STRASSE");
     EXPECT_EQ(to_upper("i"), "I");  // not the Turkish dotted capital

@@ -13,6 +13,7 @@
 #include "../../src/spec/validate/kind_rules.hpp"
 #include "record_test_support.hpp"
 #include "wm/core/diagnostic.hpp"
+#include "wm/spec/document.hpp"
 
 namespace wm::spec::rule_testing {
 
@@ -47,6 +48,38 @@ std::string record_findings(const Json& value, void (*check)(std::string_view, c
     Findings findings;
     check(kRuleTestFile, *record, findings);
     return findings_text(findings);
+}
+
+// The findings of the kind's rules over a document of `kind` named `name`
+// whose [spec] table is the TOML text `spec`, or "read: " and the reading
+// failure.
+inline std::string document_findings(SpecKind kind, std::string_view name, std::string_view spec) {
+    auto body = read_spec_body(kind, name, record_testing::toml_value(spec));
+    if (!body) return "read: " + body.error();
+    SpecDocument document;
+    document.kind = kind;
+    document.metadata.name = std::string(name);
+    document.metadata.owner = "ops";
+    document.body = std::move(*body);
+    Findings findings;
+    run_kind_rules(kRuleTestFile, document, findings);
+    return findings_text(findings);
+}
+
+// One [spec] table and the findings it must give, one "code|path|message"
+// line each, in order.
+struct SpecCase {
+    std::string spec;
+    std::vector<std::string> want;
+};
+
+inline void expect_findings(SpecKind kind, std::string_view name, const std::vector<SpecCase>& cases) {
+    for (const SpecCase& c : cases) {
+        SCOPED_TRACE(c.spec);
+        std::string want;
+        for (const std::string& line : c.want) want += (want.empty() ? "" : "\n") + line;
+        EXPECT_EQ(document_findings(kind, name, c.spec), want);
+    }
 }
 
 }  // namespace wm::spec::rule_testing

@@ -34,7 +34,7 @@ constexpr Row kKindRules[] = {
     {SpecKind::Usage,
      rules<Usage, check_usage>},
     {SpecKind::Workload,
-     no_rules},
+     named_rules<Workload, check_workload>},
     {SpecKind::RolloutPolicy,
      rules<RolloutPolicy, check_rollout_policy>},
     {SpecKind::ApprovalPolicy,
@@ -46,7 +46,7 @@ constexpr Row kKindRules[] = {
     {SpecKind::Template,
      no_rules},
     {SpecKind::Targets,
-     no_rules},
+     rules<Targets, check_targets>},
     {SpecKind::Pipeline,
      rules<Pipeline, check_pipeline>},
     {SpecKind::Attachment,
@@ -54,11 +54,11 @@ constexpr Row kKindRules[] = {
     {SpecKind::Environment,
      rules<Environment, check_environment>},
     {SpecKind::Destination,
-     no_rules},
+     rules<Destination, check_destination>},
     {SpecKind::DataStream,
-     no_rules},
+     rules<DataStream, check_data_stream>},
     {SpecKind::Fabric,
-     no_rules},
+     rules<Fabric, check_fabric>},
 };
 
 constexpr bool rows_in_kind_order() {

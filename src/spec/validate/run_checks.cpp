@@ -19,8 +19,6 @@ bool is_scalar_value(const Json& value) { return value.is_boolean() || value.is_
 
 }  // namespace
 
-bool is_control_character(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
-
 bool is_test_name_pattern(std::string_view text) {
     if (text.empty() || text.size() > 253) return false;
     for (char c : text) {
@@ -55,7 +53,7 @@ bool is_printable_name(std::string_view text) {
     bool printable = true;
     utf8::for_each(text, [&](char32_t c, std::size_t, std::size_t) {
         ++count;
-        if (is_control_character(c)) printable = false;
+        if (unicode::is_control(c)) printable = false;
     });
     return printable && count <= 128;
 }

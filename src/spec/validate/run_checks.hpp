@@ -21,9 +21,6 @@ bool is_identifier(std::string_view text);
 // A boolean, number or string, or a list of only those (the empty list too).
 bool is_param_value(const Json& value);
 
-// U+0000..U+001F and U+007F..U+009F.
-bool is_control_character(char32_t c);
-
 // Not blank once Unicode white space is trimmed from its ends, at most 128
 // characters, no control character.
 bool is_printable_name(std::string_view text);

@@ -7,6 +7,7 @@
 #include "../canonical/writer.hpp"
 #include "wm/core/json.hpp"
 #include "wm/core/quoted.hpp"
+#include "wm/core/unicode.hpp"
 #include "wm/core/utf8.hpp"
 #include "wm/spec/canonical.hpp"
 #include "wm/spec/diagnostic.hpp"
@@ -28,8 +29,6 @@ std::vector<Diagnostic> one_finding(std::string_view path, std::string_view code
     return findings;
 }
 
-bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
-
 }  // namespace
 
 bool is_valid_spec_path(std::string_view path) {
@@ -45,7 +44,7 @@ bool is_valid_spec_path(std::string_view path) {
     }
     for (std::size_t i = 0; i < path.size();) {
         utf8::Decoded d = utf8::decode(path, i);
-        if (!d.ok || is_control(d.code_point) || d.code_point == U'\\') return false;
+        if (!d.ok || unicode::is_control(d.code_point) || d.code_point == U'\\') return false;
         i += d.length;
     }
     return true;

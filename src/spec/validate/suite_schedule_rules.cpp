@@ -10,7 +10,6 @@
 #include "wm/core/names.hpp"
 #include "wm/core/quoted.hpp"
 #include "wm/core/unicode.hpp"
-#include "wm/core/utf8.hpp"
 #include "wm/spec/cron.hpp"
 #include "wm/spec/diagnostic.hpp"
 #include "wm/spec/text_checks.hpp"
@@ -22,18 +21,8 @@ namespace {
 constexpr std::string_view kHttps = "https://";
 constexpr std::array<std::string_view, 4> kOutcomes = {"passed", "failed", "error", "cancelled"};
 
-bool holds_control(std::string_view text) {
-    bool found = false;
-    utf8::for_each(text, [&](char32_t c, std::size_t, std::size_t) { found = found || is_control_character(c); });
-    return found;
-}
-
 bool holds_white_space_or_control(std::string_view text) {
-    bool found = false;
-    utf8::for_each(text, [&](char32_t c, std::size_t, std::size_t) {
-        found = found || unicode::is_white_space(c) || is_control_character(c);
-    });
-    return found;
+    return unicode::has_white_space(text) || unicode::has_control(text);
 }
 
 // What stands between the scheme and the first "/", "?" or "#"; a scheme
@@ -58,7 +47,7 @@ bool is_gitlab_project(const std::optional<std::string>& repo) {
 void check_notify_entry(std::string_view file, std::size_t i, const SuiteNotify& notify, Findings& findings) {
     std::string index = std::to_string(i);
     std::string at = "spec.notify." + index;
-    if (notify.url.size() <= kHttps.size() || !notify.url.starts_with(kHttps) || holds_control(notify.url)) {
+    if (notify.url.size() <= kHttps.size() || !notify.url.starts_with(kHttps) || unicode::has_control(notify.url)) {
         add_finding(findings, file, "suite.notify_url",
                     "notify." + index + ".url " + quoted(notify.url) + " must be an https:// URL", at + ".url");
     } else {

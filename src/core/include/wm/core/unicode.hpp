@@ -30,6 +30,13 @@ bool is_other(char32_t c);        // C*
 bool is_white_space(char32_t c);      // White_Space property
 bool is_grapheme_extend(char32_t c);  // Grapheme_Extend property
 bool is_alphabetic(char32_t c);       // Alphabetic property
+// C0 and C1 controls and DEL: U+0000..U+001F, U+007F..U+009F.
+constexpr bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+
+// Whether UTF-8 text holds a White_Space character, or a control character
+// (invalid sequences are neither).
+bool has_white_space(std::string_view text);
+bool has_control(std::string_view text);
 
 // Removes White_Space characters from the ends of UTF-8 text.
 std::string_view trim(std::string_view text);

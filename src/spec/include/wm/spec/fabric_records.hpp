@@ -141,6 +141,11 @@ struct FabricRoute {
     bool operator==(const FabricRoute&) const = default;
 };
 
+// The name a route goes by in messages, given its zero-based position in the
+// fabric's routes: its `name`; else "<signal>-to-<destination>-<n>" ("all"
+// without a signal), "hop-to-<stage>-<n>" or "route-<n>", n counted from 1.
+std::string route_display_name(const FabricRoute& route, std::size_t index);
+
 // --- mirrors -----------------------------------------------------------------------
 
 inline constexpr std::uint32_t kDefaultMirrorMaxSamples = 20000;
