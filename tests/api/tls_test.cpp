@@ -150,9 +150,9 @@ TEST_F(TlsFixture, IdentityErrors) {
     EXPECT_EQ(error_text([&] { client_config_with_tls(std::nullopt, std::nullopt, dir / "nope"); }),
               "a client certificate needs both the certificate and the key");
     EXPECT_TRUE(client_config_with_tls(std::nullopt, cert, key).has_identity());
-    for (const auto& [c, k] : std::vector<std::pair<std::filesystem::path, std::filesystem::path>>{
+    for (const auto& pair : std::vector<std::pair<std::filesystem::path, std::filesystem::path>>{
              {cert, wrong_key}, {key, key}, {cert, cert}}) {
-        EXPECT_TRUE(error_text([&] { client_config_with_tls(std::nullopt, c, k); })
+        EXPECT_TRUE(error_text([&] { client_config_with_tls(std::nullopt, pair.first, pair.second); })
                         .starts_with("the client certificate and key: "));
     }
     // The CA file is looked at first.
