@@ -3,7 +3,6 @@
 // it saves.
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,14 +13,23 @@
 
 namespace {
 
-// One file in a private directory of this process, removed at exit.
-const std::filesystem::path& config_path() {
-    static const std::filesystem::path path = [] {
+// A private directory of this process, removed at exit.
+struct PrivateDir {
+    std::filesystem::path path;
+    PrivateDir() {
         std::string dir = (std::filesystem::temp_directory_path() / "wm-fuzz-config-XXXXXX").string();
         if (::mkdtemp(dir.data()) == nullptr) wm::fuzz::broken("cannot create a temporary directory");
-        std::atexit([] { std::filesystem::remove_all(config_path().parent_path()); });
-        return std::filesystem::path(dir) / "config.toml";
-    }();
+        path = dir;
+    }
+    ~PrivateDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const std::filesystem::path& config_path() {
+    static const PrivateDir dir;
+    static const std::filesystem::path path = dir.path / "config.toml";
     return path;
 }
 
@@ -45,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         auto again = wm::api::Config::load(config_path());
         wm::fuzz::check(again == config, "the saved configuration loads as another one");
-    } catch (const wm::Error& error) {
+    } catch (const wm::Error&) {
         wm::fuzz::broken("the saved configuration does not load");
     }
     return 0;

@@ -1,4 +1,6 @@
 // The TOML text of a spec file to its value tree.
+#include <nlohmann/json.hpp>
+
 #include "fuzz_support.hpp"
 #include "wm/spec/toml_value.hpp"
 
