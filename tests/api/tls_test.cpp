@@ -44,6 +44,8 @@ public:
             X509_STORE_add_cert(client_cas, pki.ca.cert);
         }
         server_ = std::make_unique<httplib::SSLServer>(pki.server.cert, pki.server.key, client_cas);
+        // The handshake waits on the client, which is slow in sanitized builds on a busy machine.
+        server_->set_read_timeout(60, 0);
         server_->Get("/api/v1/me", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content("{\"auth\":\"" + req.get_header_value("authorization") + "\"}", "application/json");
         });
