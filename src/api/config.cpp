@@ -42,7 +42,7 @@ Config read_config(const Json& root) {
     for (const auto& [name, node] : contexts->items()) {
         const std::string where = "contexts." + name;
         if (!node.is_object()) throw Error(type_error(where, "a table"));
-        auto text = [&](const char* field, bool required) -> std::optional<std::string> {
+        auto text = [&node = node, &where](const char* field, bool required) -> std::optional<std::string> {
             const Json* value = json::member(node, field);
             if (value == nullptr) {
                 if (required) throw Error("missing field `" + std::string(field) + "` in `" + where + "`");

@@ -134,8 +134,9 @@ TEST(HttpClient, HeadersWithControlCharactersAreRefusedBeforeSending) {
         {"x-a", "1\r\nx-injected: 1"}, {"x-a", std::string("a\0b", 3)}, {"x-a", "a\x7f"},
         {"x a", "1"},                  {"", "1"},                       {"x-a\n", "1"},
     };
-    for (const auto& [name, value] : bad) {
-        auto text = error_text([&] { client->send(ApiRequest(ApiMethod::GET, "/x").with_header(name, value)); });
+    for (const auto& header : bad) {
+        auto text = error_text(
+            [&] { client->send(ApiRequest(ApiMethod::GET, "/x").with_header(header.first, header.second)); });
         EXPECT_TRUE(text.starts_with("GET " + server.url() + "/x: invalid ")) << text;
         EXPECT_EQ(text.find("injected"), std::string::npos);
     }

@@ -33,7 +33,7 @@ TEST(Prompt, PipedInputTakesTheFirstLineTrimmed) {
     for (const auto& [input, line] : cases) {
         std::string err;
         PromptIo io;
-        io.read_stdin_to_end = [&] { return input; };
+        io.read_stdin_to_end = [&input = input] { return input; };
         io.write_stderr = [&](std::string_view t) { err += t; };
         EXPECT_EQ(read_line_with_prompt(io, api_token_prompt()), line);
         EXPECT_EQ(err, "");

@@ -9,12 +9,25 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace wm::api::testing {
 
+// Owns its key and certificate; servers that use them take references of their own.
 struct KeyAndCert {
     EVP_PKEY* key = nullptr;
     X509* cert = nullptr;
+
+    KeyAndCert() = default;
+    KeyAndCert(KeyAndCert&& other) noexcept
+        : key(std::exchange(other.key, nullptr)), cert(std::exchange(other.cert, nullptr)) {}
+    KeyAndCert(const KeyAndCert&) = delete;
+    KeyAndCert& operator=(const KeyAndCert&) = delete;
+    KeyAndCert& operator=(KeyAndCert&&) = delete;
+    ~KeyAndCert() {
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
 
     std::string cert_pem() const {
         BIO* bio = BIO_new(BIO_s_mem());

@@ -44,6 +44,8 @@ public:
             X509_STORE_add_cert(client_cas, pki.ca.cert);
         }
         server_ = std::make_unique<httplib::SSLServer>(pki.server.cert, pki.server.key, client_cas);
+        // The handshake waits on the client, which is slow in sanitized builds on a busy machine.
+        server_->set_read_timeout(60, 0);
         server_->Get("/api/v1/me", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content("{\"auth\":\"" + req.get_header_value("authorization") + "\"}", "application/json");
         });
@@ -150,9 +152,9 @@ TEST_F(TlsFixture, IdentityErrors) {
     EXPECT_EQ(error_text([&] { client_config_with_tls(std::nullopt, std::nullopt, dir / "nope"); }),
               "a client certificate needs both the certificate and the key");
     EXPECT_TRUE(client_config_with_tls(std::nullopt, cert, key).has_identity());
-    for (const auto& [c, k] : std::vector<std::pair<std::filesystem::path, std::filesystem::path>>{
+    for (const auto& pair : std::vector<std::pair<std::filesystem::path, std::filesystem::path>>{
              {cert, wrong_key}, {key, key}, {cert, cert}}) {
-        EXPECT_TRUE(error_text([&] { client_config_with_tls(std::nullopt, c, k); })
+        EXPECT_TRUE(error_text([&] { client_config_with_tls(std::nullopt, pair.first, pair.second); })
                         .starts_with("the client certificate and key: "));
     }
     // The CA file is looked at first.

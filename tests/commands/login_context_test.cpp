@@ -186,6 +186,8 @@ class TlsServer {
 public:
     explicit TlsServer(const api::testing::KeyAndCert& identity) : server_(identity.cert, identity.key, nullptr) {
         api::testing::clear_proxy_environment();
+        // The handshake waits on the client, which is slow in sanitized builds on a busy machine.
+        server_.set_read_timeout(60, 0);
         server_.Get("/api/v1/me", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"display_name":"Ada"})", "application/json");
         });
