@@ -44,7 +44,7 @@ constexpr Row kKindRules[] = {
     {SpecKind::Placement,
      rules<Placement, check_placement>},
     {SpecKind::Template,
-     no_rules},
+     rules<Template, check_template>},
     {SpecKind::Targets,
      rules<Targets, check_targets>},
     {SpecKind::Pipeline,

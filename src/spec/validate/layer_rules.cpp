@@ -7,6 +7,7 @@
 
 #include "char_classes.hpp"
 #include "kind_rules.hpp"
+#include "template_rules.hpp"
 #include "wm/core/json.hpp"
 #include "wm/core/quoted.hpp"
 #include "wm/core/segments.hpp"
@@ -190,6 +191,7 @@ void check_layer(std::string_view file, const Layer& layer, Findings& findings) 
         }
     }
     // The template uses' own findings come between the instances and the tags.
+    check_template_uses(file, layer, findings);
     if (layer.tags.contains("")) add_finding(findings, file, "spec.invalid_tag", "empty tag key", "spec.tags");
 }
 
