@@ -7,7 +7,6 @@
 #include <type_traits>
 #include <variant>
 
-#include "../../src/spec/validate/template_rules.hpp"
 #include "rule_test_support.hpp"
 #include "wm/spec/bodies.hpp"
 #include "wm/spec/param_directives.hpp"
@@ -20,13 +19,12 @@ using namespace rule_testing;
 
 // --- uses of layers ----------------------------------------------------------------
 
+// The findings of a layer's rules; without instances and tags only its uses
+// give findings.
 std::string uses_findings(std::string_view agent_kind, std::string_view toml) {
-    auto layer = read_layer(toml_value("precedence = 0\nselector = {}\nagentKind = \"" + std::string(agent_kind) +
-                                       "\"\n" + std::string(toml)));
-    if (!layer) return "read: " + layer.error();
-    Findings findings;
-    check_template_uses(kRuleTestFile, *layer, findings);
-    return findings_text(findings);
+    return document_findings(SpecKind::Layer, "l",
+                             "precedence = 0\nselector = {}\nagentKind = \"" + std::string(agent_kind) + "\"\n" +
+                                 std::string(toml));
 }
 
 TEST(TemplateUses, NothingToReport) {
@@ -118,18 +116,11 @@ g = [{ label = "In List" }]
 }
 
 TEST(TemplateUses, RunBetweenInstancesAndTagsOfTheLayer) {
-    auto layer = read_layer(toml_value(R"(
-precedence = 0
-agentKind = "telegraf"
-selector = {}
+    EXPECT_EQ(uses_findings("telegraf", R"(
 tags = { "" = "x" }
 uses = { U = { template = "t" } }
 [instances."input.cpu"]
-)"));
-    ASSERT_TRUE(layer) << layer.error();
-    Findings findings;
-    check_layer(kRuleTestFile, *layer, findings);
-    EXPECT_EQ(findings_text(findings),
+)"),
               "spec.instance_key|spec.instances.\"input.cpu\"|instance key \"input.cpu\": section must be one of "
               "inputs, outputs, processors, aggregators, secretstores, settings\n"
               "template.use_name|spec.uses.U|use name \"U\" must match [a-z0-9][a-z0-9_-]*, at most 63 characters\n"
@@ -138,13 +129,7 @@ uses = { U = { template = "t" } }
 
 // --- templates ----------------------------------------------------------------------
 
-std::string template_findings(std::string_view toml) {
-    auto tmpl = read_template(toml_value(toml));
-    if (!tmpl) return "read: " + tmpl.error();
-    Findings findings;
-    check_template(kRuleTestFile, *tmpl, findings);
-    return findings_text(findings);
-}
+std::string template_findings(std::string_view toml) { return document_findings(SpecKind::Template, "t", toml); }
 
 TEST(TemplateRules, EmptyTemplateNeedsAnInstance) {
     EXPECT_EQ(template_findings(R"(agentKind = "otelcol")"),
