@@ -14,25 +14,9 @@ namespace wm::spec {
 
 namespace {
 
-bool is_white_space(char32_t c) {
-    if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
-    return unicode::is_white_space(c);
-}
-
 bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
 
-bool is_alphabetic(char32_t c) {
-    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    return unicode::is_alphabetic(c);
-}
-
-// Alphabetic, or a number of any kind (Nd, Nl, No).
-bool is_alphanumeric(char32_t c) {
-    if (c < 0x80) return is_alphabetic(c) || is_ascii_digit(c);
-    return unicode::is_alphabetic(c) || unicode::is_number(c);
-}
-
-bool is_word_part(char32_t c) { return is_alphanumeric(c) || c == '_' || c == '$'; }
+bool is_word_part(char32_t c) { return unicode::is_alphanumeric(c) || c == '_' || c == '$'; }
 
 // Words after which a "/" starts a regular expression.
 bool regex_follows_word(std::string_view word) {
@@ -86,7 +70,7 @@ private:
         if (c == '\n') {
             ++line_;
             ++pos_;
-        } else if (is_white_space(c)) {
+        } else if (unicode::is_white_space(c)) {
             pos_ += d.length;
         } else if (c == '"' || c == '\'') {
             string_literal(c);
@@ -97,11 +81,11 @@ private:
             template_piece(start);
         } else if (c == '/') {
             slash();
-        } else if (is_alphabetic(c) || c == '$' || c == '_') {
+        } else if (unicode::is_alphabetic(c) || c == '$' || c == '_') {
             skip_while(is_word_part);
             push(ScriptTokenKind::Word, std::string(s_.substr(start, pos_ - start)), start, line_);
         } else if (is_ascii_digit(c) || (c == '.' && is_ascii_digit(ascii(pos_ + 1)))) {
-            skip_while([](char32_t x) { return is_alphanumeric(x) || x == '_' || x == '.'; });
+            skip_while([](char32_t x) { return unicode::is_alphanumeric(x) || x == '_' || x == '.'; });
             push(ScriptTokenKind::Other, {}, start, line_);
         } else if (c == '.' && ascii(pos_ + 1) == '.' && ascii(pos_ + 2) == '.') {
             pos_ += 3;
@@ -257,7 +241,7 @@ private:
                 break;
             }
         }
-        skip_while(is_alphanumeric);  // flags
+        skip_while(unicode::is_alphanumeric);  // flags
         push(ScriptTokenKind::Other, {}, start, line_);
     }
 

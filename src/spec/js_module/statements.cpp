@@ -104,6 +104,42 @@ private:
         return t_[p - 1].end;
     }
 
+    // After one element of a list: a "," (taken) or the list's `close` (left
+    // for the caller); anything else, or no token, is `problem`.
+    Problem after_element(std::size_t& p, char close, Problem problem) const {
+        if (punct(p, ',')) {
+            ++p;
+            return kOk;
+        }
+        return punct(p, close) ? kOk : problem;
+    }
+
+    struct NameListProblems {
+        Problem item;       // no name where an item starts
+        Problem after_as;   // no name after "as"
+        Problem separator;  // neither "," nor "}" after an item
+    };
+
+    // "a, b as c, }" from just after a "{" to just past its "}": each item
+    // given to `add` as its name and the name after "as" (else the name again).
+    template <class Add>
+    Problem read_name_list(std::size_t& p, const NameListProblems& problems, Add&& add) const {
+        while (!punct(p, '}')) {
+            if (!word(p)) return problems.item;
+            const std::string& name = t_[p++].text;
+            const std::string* as = &name;
+            if (word(p, "as")) {
+                ++p;
+                if (!word(p)) return problems.after_as;
+                as = &t_[p++].text;
+            }
+            add(name, *as);
+            if (Problem problem = after_element(p, '}', problems.separator); problem != kOk) return problem;
+        }
+        ++p;
+        return kOk;
+    }
+
     // --- import --------------------------------------------------------------------
 
     Problem read_import(std::size_t keyword, std::size_t& next) {
@@ -135,26 +171,12 @@ private:
 
     Problem parse_import_clause(std::size_t& p, std::vector<ImportBinding>& bindings) const {
         if (punct(p, '{')) {
-            ++p;
-            for (;;) {
-                if (punct(p, '}')) break;
-                if (!word(p)) return "expected exported name in import { ... }";
-                ImportBinding binding{ImportBinding::Kind::Named, t_[p].text, t_[p].text};
-                ++p;
-                if (word(p, "as")) {
-                    ++p;
-                    if (!word(p)) return "expected local identifier after 'as'";
-                    binding.local = t_[p++].text;
-                }
-                bindings.push_back(std::move(binding));
-                if (punct(p, ',')) {
-                    ++p;
-                } else if (!punct(p, '}')) {
-                    return "expected ',' or '}' in import { ... }";
-                }
-            }
-            ++p;
-            return kOk;
+            static constexpr NameListProblems kProblems = {"expected exported name in import { ... }",
+                                                           "expected local identifier after 'as'",
+                                                           "expected ',' or '}' in import { ... }"};
+            return read_name_list(++p, kProblems, [&](const std::string& name, const std::string& as) {
+                bindings.push_back({ImportBinding::Kind::Named, name, as});
+            });
         }
         if (punct(p, '*')) {
             ++p;
@@ -226,24 +248,13 @@ private:
 
     // export { a, b as c } [from 'm'], from just after the "{".
     Problem read_export_list(std::size_t& p, ExportStatement& statement) {
-        for (;;) {
-            if (punct(p, '}')) break;
-            if (!word(p)) return "expected identifier in export { ... }";
-            ExportBinding binding{t_[p].text, t_[p].text};
-            ++p;
-            if (word(p, "as")) {
-                ++p;
-                if (!word(p)) return "expected identifier after 'as' in export { ... }";
-                binding.exported = t_[p++].text;
-            }
-            statement.bindings.push_back(std::move(binding));
-            if (punct(p, ',')) {
-                ++p;
-            } else if (!punct(p, '}')) {
-                return "expected ',' or '}' in export { ... }";
-            }
-        }
-        ++p;
+        static constexpr NameListProblems kProblems = {"expected identifier in export { ... }",
+                                                       "expected identifier after 'as' in export { ... }",
+                                                       "expected ',' or '}' in export { ... }"};
+        Problem problem = read_name_list(p, kProblems, [&](const std::string& name, const std::string& as) {
+            statement.bindings.push_back({name, as});
+        });
+        if (problem != kOk) return problem;
         statement.kind = ExportKind::Local;
         if (word(p, "from")) {
             ++p;
@@ -299,10 +310,8 @@ private:
             if (punct(p, "...")) ++p;
             if (Problem problem = parse_binding_pattern(p, names, level); problem != kOk) return problem;
             if (punct(p, '=')) skip_initializer(++p);
-            if (punct(p, ',')) {
-                ++p;
-            } else if (!punct(p, ']')) {
-                return "expected ',' or ']' in destructuring pattern";
+            if (Problem problem = after_element(p, ']', "expected ',' or ']' in destructuring pattern"); problem != kOk) {
+                return problem;
             }
         }
         ++p;
@@ -336,11 +345,8 @@ private:
             }
             if (problem != kOk) return problem;
             if (punct(p, '=')) skip_initializer(++p);
-            if (punct(p, ',')) {
-                ++p;
-            } else if (!punct(p, '}')) {
-                return "expected ',' or '}' in destructuring pattern";
-            }
+            problem = after_element(p, '}', "expected ',' or '}' in destructuring pattern");
+            if (problem != kOk) return problem;
         }
         ++p;
         return kOk;
