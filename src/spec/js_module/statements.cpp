@@ -104,6 +104,17 @@ private:
         return t_[p - 1].end;
     }
 
+    // The module string after "from" (or of a side-effect import) and an
+    // optional ";": the specifier, checked as a module name, and the end of
+    // the statement.
+    Problem read_module_string(std::size_t& p, std::uint32_t line, std::string& specifier, std::size_t& end) {
+        if (!str(p)) return "expected module name string after 'from'";
+        specifier = t_[p++].text;
+        end = take_statement_end(p);
+        record_module_name(specifier, line);
+        return kOk;
+    }
+
     // After one element of a list: a "," (taken) or the list's `close` (left
     // for the caller); anything else, or no token, is `problem`.
     Problem after_element(std::size_t& p, char close, Problem problem) const {
@@ -159,11 +170,11 @@ private:
             if (problem != kOk) return problem;
             if (!word(p, "from")) return "expected 'from' in import statement";
             ++p;
-            if (!str(p)) return "expected module name string after 'from'";
         }
-        statement.specifier = t_[p++].text;
-        statement.end = take_statement_end(p);
-        record_module_name(statement.specifier, statement.line);
+        if (Problem problem = read_module_string(p, statement.line, statement.specifier, statement.end);
+            problem != kOk) {
+            return problem;
+        }
         scan_.imports.push_back(std::move(statement));
         next = p;
         return kOk;
@@ -255,16 +266,13 @@ private:
             statement.bindings.push_back({name, as});
         });
         if (problem != kOk) return problem;
-        statement.kind = ExportKind::Local;
-        if (word(p, "from")) {
-            ++p;
-            if (!str(p)) return "expected module name string after 'from'";
-            statement.kind = ExportKind::ReExport;
-            statement.specifier = t_[p++].text;
+        if (!word(p, "from")) {
+            statement.kind = ExportKind::Local;
+            statement.end = take_statement_end(p);
+            return kOk;
         }
-        statement.end = take_statement_end(p);
-        if (statement.kind == ExportKind::ReExport) record_module_name(statement.specifier, statement.line);
-        return kOk;
+        statement.kind = ExportKind::ReExport;
+        return read_module_string(++p, statement.line, statement.specifier, statement.end);
     }
 
     // export * [as ns] from 'm', from just after the "*".
@@ -277,12 +285,7 @@ private:
             statement.name = t_[p++].text;
         }
         if (!word(p, "from")) return "expected 'from' in export * statement";
-        ++p;
-        if (!str(p)) return "expected module name string after 'from'";
-        statement.specifier = t_[p++].text;
-        statement.end = take_statement_end(p);
-        record_module_name(statement.specifier, statement.line);
-        return kOk;
+        return read_module_string(++p, statement.line, statement.specifier, statement.end);
     }
 
     // One identifier or destructuring pattern, its bound names appended to
