@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "record_test_support.hpp"
+#include "rule_test_support.hpp"
 #include "wm/spec/cookie_value.hpp"
 #include "wm/spec/test_records.hpp"
 #include "wm/spec/validate.hpp"
@@ -16,18 +17,21 @@ namespace wm::spec {
 namespace {
 
 using namespace record_testing;
+using namespace rule_testing;
 using TestRecord = spec::Test;
 using Lines = std::vector<std::string>;
 
-// "code|path|message" for each finding of the rules, in the order made. The
-// metadata is valid, so every finding comes from the Test's own rules.
+// One "code|path|message" line for each finding of the Test rules, in the
+// order made.
 Lines findings(const TestRecord& test) {
-    SpecDocument document{SpecKind::Test, Metadata{"t", "qa", std::nullopt, {}}, test};
+    Findings list;
+    check_test(kRuleTestFile, test, list);
     Lines out;
-    for (const Diagnostic& d : validate_spec_document("tests/t.toml", document)) {
-        EXPECT_EQ(d.file, "tests/t.toml");
-        EXPECT_EQ(d.severity, Severity::Error);
-        out.push_back(d.code + "|" + d.path.value_or("") + "|" + d.message);
+    std::string text = findings_text(list);
+    for (std::size_t start = 0; !text.empty() && start <= text.size();) {
+        std::size_t end = std::min(text.find('\n', start), text.size());
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
     }
     return out;
 }

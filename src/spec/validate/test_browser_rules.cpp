@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "run_checks.hpp"
 #include "test_rules.hpp"
 #include "wm/core/quoted.hpp"
 #include "wm/core/unicode.hpp"
@@ -72,11 +73,9 @@ void check_allow_hosts(std::string_view file, const Test& test, const std::vecto
     }
 }
 
-bool is_c0_or_c1_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
 bool has_control(std::string_view text) {
     bool found = false;
-    utf8::for_each(text, [&](char32_t c, std::size_t, std::size_t) { found = found || is_c0_or_c1_control(c); });
+    utf8::for_each(text, [&](char32_t c, std::size_t, std::size_t) { found = found || is_control_character(c); });
     return found;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "run_checks.hpp"
 #include "test_rules.hpp"
 #include "wm/core/duration.hpp"
 #include "wm/core/names.hpp"
@@ -23,31 +24,6 @@ constexpr std::uint64_t kMaxTimeoutSeconds = 600;
 constexpr std::size_t kMaxScriptBytes = 262'144;
 constexpr std::size_t kMaxFiles = 32;
 constexpr std::size_t kMaxFileBytes = 786'432;
-constexpr std::size_t kMaxIdentifierBytes = 63;
-constexpr std::size_t kMaxEnvironmentBytes = 253;
-
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-// 1 to 63 bytes: [A-Za-z_$][A-Za-z0-9_$]*.
-bool is_param_identifier(std::string_view name) {
-    if (name.empty() || name.size() > kMaxIdentifierBytes) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        char c = name[i];
-        bool ok = is_ascii_letter(c) || c == '_' || c == '$' || (i > 0 && is_ascii_digit(c));
-        if (!ok) return false;
-    }
-    return true;
-}
-
-// 1 to 253 bytes of a-z, 0-9, '.', '-' and '*'.
-bool is_environment_pattern(std::string_view entry) {
-    if (entry.empty() || entry.size() > kMaxEnvironmentBytes) return false;
-    for (char c : entry) {
-        if (!((c >= 'a' && c <= 'z') || is_ascii_digit(c) || c == '.' || c == '-' || c == '*')) return false;
-    }
-    return true;
-}
 
 void check_timeout(std::string_view file, const Test& test, Findings& findings) {
     auto duration = parse_duration(test.timeout);
@@ -88,7 +64,7 @@ void check_secrets(std::string_view file, const Test& test, Findings& findings) 
 void check_params(std::string_view file, const Test& test, Findings& findings) {
     for (const auto& [name, param] : test.params) {
         std::string path = "spec.params." + name;
-        if (!is_param_identifier(name)) {
+        if (!is_identifier(name)) {
             add_finding(findings, file, "test.param_name",
                         "parameter name " + quoted(name) + " must be an identifier ([A-Za-z_$][A-Za-z0-9_$]*)",
                         path);
@@ -170,7 +146,7 @@ void check_test(std::string_view file, const Test& test, Findings& findings) {
     check_params(file, test, findings);
     check_files(file, test, findings);
     for (const std::string& entry : test.environments) {
-        if (!is_environment_pattern(entry)) {
+        if (!is_test_name_pattern(entry)) {
             add_finding(findings, file, "test.environments",
                         quoted(entry) +
                             " is not an environment name (lowercase letters, digits, . and -, * for any run of them)",
