@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "rule_test_support.hpp"
-#include "wm/spec/cookie_value.hpp"
+#include "wm/spec/value_checks.hpp"
 #include "wm/spec/test_records.hpp"
 #include "wm/spec/validate.hpp"
 

@@ -14,7 +14,7 @@
 #include "wm/core/quoted.hpp"
 #include "wm/core/unicode.hpp"
 #include "wm/core/utf8.hpp"
-#include "wm/spec/cookie_value.hpp"
+#include "wm/spec/value_checks.hpp"
 #include "wm/spec/diagnostic.hpp"
 #include "wm/spec/test_records.hpp"
 #include "wm/spec/text_checks.hpp"
@@ -71,12 +71,6 @@ void check_allow_hosts(std::string_view file, const Test& test, const std::vecto
         check_test_param_ref(file, test.params, ref->name, path, findings);
         if (ref->format) add_finding(findings, file, "test.allow_hosts", kAllowHostsFormat, path);
     }
-}
-
-bool has_control(std::string_view text) {
-    bool found = false;
-    utf8::for_each(text, [&](char32_t c, std::size_t, std::size_t) { found = found || is_control_character(c); });
-    return found;
 }
 
 // The 17 separators of HTTP tokens.
@@ -227,7 +221,7 @@ void check_cookie(std::string_view file, const Test& test, std::size_t index, co
 void check_http_auth(std::string_view file, const Test& test, const TestHttpAuth& auth,
                      const std::optional<std::vector<std::string>>& allowed, Findings& findings) {
     if (const auto* user = std::get_if<std::string>(&auth.user.value)) {
-        if (user->empty() || user->find(':') != std::string::npos || has_control(*user)) {
+        if (user->empty() || user->find(':') != std::string::npos || unicode::has_control(*user)) {
             add_finding(findings, file, "test.browser", "httpAuth.user is empty or has a colon or control character",
                         "spec.browser.httpAuth.user");
         }
