@@ -105,6 +105,19 @@ check "no jobs" 1 '' -- --jobs 0 --root "$tmp"
 check "missing file" 1 '' -- --as layers/web.toml "$tmp/missing.toml"
 check "canonical of several files" 1 '' -- --canonical --root "$tmp/tree"
 
+# Test documents: the cookie domain against allowHosts, and a locale.
+test_doc() {  # test_doc BROWSER_KEYS
+  printf 'apiVersion = "v1"\nkind = "Test"\n\n[metadata]\nname = "shop"\nowner = "qa"\n\n[spec]\ntimeout = "1m"\nscript = "run()"\n\n[spec.browser]\nstartUrl = "https://shop.example/"\nallowHosts = ["https://cdn.shop.example/login"]\n%s\n' "$1"
+}
+test_doc 'cookies = [{ name = "c", value = "v", domain = "evil.example" }, { name = "d", value = "v", domain = ".cdn.shop.example" }]' >"$tmp/shop.toml"
+check "cookie domain outside allowHosts" 3 \
+  'error [syntax] tests/shop.toml spec.browser.cookies.0.domain: cookie c: domain evil.example is outside allowHosts (test.browser)' \
+  -- --as tests/shop.toml "$tmp/shop.toml"
+test_doc 'locale = "en_US"' >"$tmp/shop.toml"
+check "locale" 3 \
+  'error [syntax] tests/shop.toml spec.browser.locale: locale: "en_US" is not a BCP 47 language tag such as en-US or de-DE (test.browser)' \
+  -- --as tests/shop.toml "$tmp/shop.toml"
+
 if ((failures)); then
   echo "$failures check(s) failed"
   exit 1

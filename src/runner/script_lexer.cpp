@@ -10,27 +10,9 @@ namespace wm::runner {
 
 namespace {
 
-bool is_white_space(char32_t c) {
-    if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
-    return unicode::is_white_space(c);
-}
-
-bool is_letter(char32_t c) {
-    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    return unicode::is_alphabetic(c);
-}
-
 bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 
-bool is_alphanumeric(char32_t c) {
-    if (is_letter(c) || is_digit(c)) return true;
-    if (c < 0x80) return false;
-    auto cat = unicode::general_category(c);
-    return cat == unicode::GeneralCategory::Nd || cat == unicode::GeneralCategory::Nl ||
-           cat == unicode::GeneralCategory::No;
-}
-
-bool is_ident_part(char32_t c) { return is_alphanumeric(c) || c == '_' || c == '$'; }
+bool is_ident_part(char32_t c) { return unicode::is_alphanumeric(c) || c == '_' || c == '$'; }
 
 // Keywords after which a slash starts a regular expression.
 bool slash_starts_regex_after(std::string_view word) {
@@ -60,7 +42,7 @@ public:
             if (c == '\n') {
                 ++line_;
                 ++pos_;
-            } else if (is_white_space(c)) {
+            } else if (unicode::is_white_space(c)) {
                 pos_ += d.length;
             } else if (c == '"' || c == '\'') {
                 if (!string_literal()) return failure();
@@ -73,12 +55,12 @@ public:
                 templates_.pop_back();
                 ++pos_;
                 if (!template_piece()) return failure();
-            } else if (is_letter(c) || c == '$' || c == '_') {
+            } else if (unicode::is_alphabetic(c) || c == '$' || c == '_') {
                 const std::size_t start = pos_;
                 skip_while([](char32_t x) { return is_ident_part(x); });
                 push(ScriptTokenKind::Ident, std::string(s_.substr(start, pos_ - start)));
             } else if (is_digit(c) || (c == '.' && is_digit(byte(pos_ + 1)))) {
-                skip_while([](char32_t x) { return is_alphanumeric(x) || x == '_' || x == '.'; });
+                skip_while([](char32_t x) { return unicode::is_alphanumeric(x) || x == '_' || x == '.'; });
                 push(ScriptTokenKind::Other, {});
             } else if (c == '?' && byte(pos_ + 1) == '.' && !is_digit(byte(pos_ + 2))) {
                 pos_ += 2;
@@ -239,7 +221,7 @@ private:
                 break;
             }
         }
-        if (closed) skip_while([](char32_t x) { return is_alphanumeric(x); });
+        if (closed) skip_while([](char32_t x) { return unicode::is_alphanumeric(x); });
         push(ScriptTokenKind::Other, {}, start_line);
         return true;
     }

@@ -28,6 +28,9 @@ TEST(UnicodeTest, Properties) {
     EXPECT_TRUE(is_other(U'\x07'));
     EXPECT_TRUE(is_alphabetic(U'\u00e9'));
     EXPECT_FALSE(is_alphabetic(U'1'));
+    // Letters and numbers of every kind (Nd, Nl, No), ASCII or not.
+    for (char32_t c : {U'a', U'Z', U'7', U'\u00e9', U'\u0663', U'\u216b', U'\u00b2'}) EXPECT_TRUE(is_alphanumeric(c));
+    for (char32_t c : {U'_', U'$', U'-', U' ', U'\u00a0', U'\u0301'}) EXPECT_FALSE(is_alphanumeric(c));
 }
 
 TEST(UnicodeTest, Trimming) {

@@ -24,7 +24,7 @@ constexpr Row kKindRules[] = {
     {SpecKind::Secret,
      no_rules},
     {SpecKind::Test,
-     no_rules},
+     rules<Test, check_test>},
     {SpecKind::TestModule,
      rules<TestModule, check_test_module>},
     {SpecKind::Monitor,

@@ -1,7 +1,7 @@
 #pragma once
 // Checks shared by the kinds that run tests (Monitor and Suite): the
 // environment name and the parameter values, and the value tests the Suite
-// rules apply to names, keys and values.
+// and Test rules apply to names, keys and values.
 
 #include <map>
 #include <optional>

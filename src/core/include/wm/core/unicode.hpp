@@ -30,6 +30,7 @@ bool is_other(char32_t c);        // C*
 bool is_white_space(char32_t c);      // White_Space property
 bool is_grapheme_extend(char32_t c);  // Grapheme_Extend property
 bool is_alphabetic(char32_t c);       // Alphabetic property
+bool is_alphanumeric(char32_t c);     // Alphabetic, or a number (N*)
 // C0 and C1 controls and DEL: U+0000..U+001F, U+007F..U+009F.
 constexpr bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 

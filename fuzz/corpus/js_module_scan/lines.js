@@ -1,0 +1,4 @@
+'a\
+b' /* x
+*/ export default function main() {}
+export * as ns from 'lib';
