@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "wm/api/request.hpp"
-#include "wm/core/command_errors.hpp"
+#include "wm/commands/command_errors.hpp"
 #include "wm/core/io_error.hpp"
 #include "wm/core/json.hpp"
 #include "wm/core/utf8.hpp"

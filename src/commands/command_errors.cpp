@@ -1,6 +1,6 @@
-#include "wm/core/command_errors.hpp"
+#include "wm/commands/command_errors.hpp"
 
-namespace wm {
+namespace wm::commands {
 
 namespace {
 
@@ -113,4 +113,4 @@ Error no_plugins_error(std::string_view path) {
     return Error::plain(str(path) + ": no plugins, [agent] or [global_tags]");
 }
 
-}  // namespace wm
+}  // namespace wm::commands

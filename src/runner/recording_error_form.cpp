@@ -1,4 +1,4 @@
-#include "wm/output/recording_error_form.hpp"
+#include "wm/runner/recording_error_form.hpp"
 
 #include "wm/output/error_forms.hpp"
 

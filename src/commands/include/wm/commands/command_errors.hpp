@@ -12,7 +12,7 @@
 
 #include "wm/core/error.hpp"
 
-namespace wm {
+namespace wm::commands {
 
 // plain: "expected Cloud discovery JSON on stdin"
 Error expected_cloud_discovery_json_error();
@@ -71,4 +71,4 @@ Error no_change_set_error();
 // plain: "{path}: no plugins, [agent] or [global_tags]"
 Error no_plugins_error(std::string_view path);
 
-}  // namespace wm
+}  // namespace wm::commands

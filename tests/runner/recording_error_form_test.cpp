@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "wm/output/error_forms.hpp"
-#include "wm/output/recording_error_form.hpp"
+#include "wm/runner/recording_error_form.hpp"
 
 namespace wm::output {
 namespace {
