@@ -39,11 +39,12 @@ int run_cli_with(const std::vector<std::string>& args, ProcessIo io, const api::
 
     Cli parsed;
     try {
-        cli::ArgMatches matches = cli::parse(root, words);
-        parsed = Cli::from_arg_matches(matches);
-    } catch (const cli::ParseError& e) {
-        write_ignoring_failure(e.use_stderr() ? *io.stderr_writer : *io.stdout_writer, e.text());
-        return e.exit_code();
+        parsed = Cli::from_arg_matches(cli::parse(root, words).or_throw());
+    } catch (const Error& e) {
+        const cli::ParseError* failure = cli::ParseError::of(e);
+        if (failure == nullptr) throw;
+        write_ignoring_failure(failure->use_stderr() ? *io.stderr_writer : *io.stdout_writer, failure->text());
+        return failure->exit_code();
     }
 
     const std::string& name = parsed.command.name;

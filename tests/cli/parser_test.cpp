@@ -52,14 +52,27 @@ Command grammar() {
 ArgMatches run(std::vector<std::string> words) {
     Command root = grammar();
     words.insert(words.begin(), "prog");
-    return parse(root, words);
+    return parse(root, words).or_throw();
 }
 
 ParseError error_of(std::vector<std::string> words) {
+    Command root = grammar();
+    words.insert(words.begin(), "prog");
+    Expected<ArgMatches> matches = parse(root, words);
+    if (!matches.ok()) {
+        if (const ParseError* failure = ParseError::of(matches.error())) return *failure;
+    }
+    ADD_FAILURE() << "no parse error";
+    return ParseError(ErrorKind::Io, "");
+}
+
+// The parse failure that `read` throws.
+template <class F>
+ParseError thrown_by(F&& read) {
     try {
-        run(std::move(words));
-    } catch (const ParseError& e) {
-        return e;
+        read();
+    } catch (const Error& e) {
+        if (const ParseError* failure = ParseError::of(e)) return *failure;
     }
     ADD_FAILURE() << "no parse error";
     return ParseError(ErrorKind::Io, "");
@@ -239,12 +252,12 @@ TEST(Parser, EnvironmentFallbackIsReadWhenTheGrammarIsBuilt) {
     root.subcommand(Command("run"));
     ::unsetenv("WM_CLI_TEST_CONTEXT");
 
-    ArgMatches m = parse(root, {"prog", "run"});
+    ArgMatches m = parse(root, {"prog", "run"}).value();
     EXPECT_EQ(m.get_one("context"), "from-env");
     EXPECT_EQ(m.value_source("context"), ValueSource::Env);
 
     Command again = root;
-    EXPECT_EQ(parse(again, {"prog", "run", "--context", "given"}).get_one("context"), "given");
+    EXPECT_EQ(parse(again, {"prog", "run", "--context", "given"}).value().get_one("context"), "given");
     EXPECT_NE(root.render_help("").find("[env: WM_CLI_TEST_CONTEXT=from-env]"), std::string::npos);
 }
 
@@ -269,11 +282,11 @@ TEST(Parser, DeferredCommandsAreFilledOnlyWhenReached) {
     }));
     root.subcommand(Command("b"));
     Command first = root;
-    parse(first, {"prog", "b"});
+    ASSERT_TRUE(parse(first, {"prog", "b"}).ok());
     EXPECT_EQ(filled, 0);
     EXPECT_NE(first.render_help("").find("  a     A\n"), std::string::npos);
     Command second = root;
-    EXPECT_EQ(parse(second, {"prog", "a", "--x", "1"}).subcommand_matches("a")->get_one("x"), "1");
+    EXPECT_EQ(parse(second, {"prog", "a", "--x", "1"}).value().subcommand_matches("a")->get_one("x"), "1");
     EXPECT_EQ(filled, 1);
 }
 
@@ -294,23 +307,14 @@ TEST(Parser, FinalisedTreeCarriesGlobalsHelpAndImplicitDefaults) {
 }
 
 TEST(Parser, RawReaderErrors) {
-    try {
-        throw_missing_argument("name");
-    } catch (const ParseError& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::MissingRequiredArgument);
-        EXPECT_EQ(e.text(), "error: the following required argument was not provided: name\n");
-    }
-    try {
-        throw_unrecognized_subcommand("x");
-    } catch (const ParseError& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::InvalidSubcommand);
-        EXPECT_EQ(e.text(), "error: the subcommand 'x' wasn't recognized\n");
-    }
-    try {
-        throw_missing_subcommand();
-    } catch (const ParseError& e) {
-        EXPECT_EQ(e.text(), "error: a subcommand is required but one was not provided\n");
-    }
+    ParseError missing = thrown_by([] { throw_missing_argument("name"); });
+    EXPECT_EQ(missing.kind(), ErrorKind::MissingRequiredArgument);
+    EXPECT_EQ(missing.text(), "error: the following required argument was not provided: name\n");
+    ParseError unrecognized = thrown_by([] { throw_unrecognized_subcommand("x"); });
+    EXPECT_EQ(unrecognized.kind(), ErrorKind::InvalidSubcommand);
+    EXPECT_EQ(unrecognized.text(), "error: the subcommand 'x' wasn't recognized\n");
+    EXPECT_EQ(thrown_by([] { throw_missing_subcommand(); }).text(),
+              "error: a subcommand is required but one was not provided\n");
 }
 
 TEST(Parser, InvalidUtf8IsShownWithReplacementCharacters) {

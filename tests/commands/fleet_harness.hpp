@@ -35,10 +35,12 @@ struct FleetHarness {
         words.insert(words.end(), args.begin(), args.end());
         Cli parsed;
         try {
-            parsed = Cli::from_arg_matches(cli::parse(root, words));
-        } catch (const cli::ParseError& e) {
-            (e.use_stderr() ? r.err : r.out) = e.text();
-            r.code = e.exit_code();
+            parsed = Cli::from_arg_matches(cli::parse(root, words).or_throw());
+        } catch (const Error& e) {
+            const cli::ParseError* failure = cli::ParseError::of(e);
+            if (failure == nullptr) throw;
+            (failure->use_stderr() ? r.err : r.out) = failure->text();
+            r.code = failure->exit_code();
             return r;
         }
         auto out = std::make_unique<output::StringWriter>();

@@ -13,17 +13,23 @@ namespace {
 Cli parse_cli(std::vector<std::string> args) {
     cli::Command root = Cli::build_command();
     args.insert(args.begin(), "wendlectl");
-    return Cli::from_arg_matches(cli::parse(root, args));
+    return Cli::from_arg_matches(cli::parse(root, args).or_throw());
 }
 
-cli::ParseError parse_error(std::vector<std::string> args) {
+// The parse failure that `read` throws.
+template <class F>
+cli::ParseError failure_of(F&& read) {
     try {
-        parse_cli(std::move(args));
-    } catch (const cli::ParseError& e) {
-        return e;
+        read();
+    } catch (const Error& e) {
+        if (const cli::ParseError* failure = cli::ParseError::of(e)) return *failure;
     }
     ADD_FAILURE() << "no parse error";
     return cli::ParseError(cli::ErrorKind::Io, "");
+}
+
+cli::ParseError parse_error(std::vector<std::string> args) {
+    return failure_of([&] { parse_cli(std::move(args)); });
 }
 
 TEST(Root, TopLevelTableHas51CommandsInHelpOrder) {
@@ -124,33 +130,25 @@ TEST(Root, ParserErrorsOfTheRootGrammar) {
 
 TEST(Root, ReadersGuardAgainstAGrammarThatDisagrees) {
     cli::ArgMatches empty;
-    try {
-        Cli::from_arg_matches(empty);
-        FAIL();
-    } catch (const cli::ParseError& e) {
+    {
+        const cli::ParseError e = failure_of([&] { Cli::from_arg_matches(empty); });
         EXPECT_EQ(e.text(), "error: the following required argument was not provided: output\n");
     }
-    try {
-        CommandsArgs::from_arg_matches(empty);
-        FAIL();
-    } catch (const cli::ParseError& e) {
+    {
+        const cli::ParseError e = failure_of([&] { CommandsArgs::from_arg_matches(empty); });
         EXPECT_EQ(e.text(), "error: the following required argument was not provided: json\n");
     }
     cli::ArgMatches root;
     root.args_mut()["output"].values = {"table"};
     root.args_mut()["no_wait"].values = {"false"};
-    try {
-        Command::from_arg_matches(root);
-        FAIL();
-    } catch (const cli::ParseError& e) {
+    {
+        const cli::ParseError e = failure_of([&] { Command::from_arg_matches(root); });
         EXPECT_EQ(e.kind(), cli::ErrorKind::MissingSubcommand);
         EXPECT_EQ(e.text(), "error: a subcommand is required but one was not provided\n");
     }
     root.set_subcommand("nope", cli::ArgMatches());
-    try {
-        Command::from_arg_matches(root);
-        FAIL();
-    } catch (const cli::ParseError& e) {
+    {
+        const cli::ParseError e = failure_of([&] { Command::from_arg_matches(root); });
         EXPECT_EQ(e.text(), "error: the subcommand 'nope' wasn't recognized\n");
     }
 }
@@ -163,10 +161,8 @@ TEST(ValueEnums, ReadersAcceptExactNamesAndListAllOnError) {
     for (std::size_t i = 0; i < kAgentKinds.size(); ++i) {
         EXPECT_EQ(static_cast<std::size_t>(parse_value_name<AgentKind>(agent_kind_name(kAgentKinds[i]), nullptr)), i);
     }
-    try {
-        parse_value_name<EnrollKind>("elastic-agent", &kind);
-        FAIL();
-    } catch (const cli::ParseError& e) {
+    {
+        const cli::ParseError e = failure_of([&] { parse_value_name<EnrollKind>("elastic-agent", &kind); });
         EXPECT_EQ(e.kind(), cli::ErrorKind::InvalidValue);
         EXPECT_EQ(e.exit_code(), 2);
         EXPECT_EQ(e.text(),
@@ -175,10 +171,8 @@ TEST(ValueEnums, ReadersAcceptExactNamesAndListAllOnError) {
                   "For more information, try '--help'.\n");
     }
     for (const char* bad : {"approved", "Approve", "comment\xff"}) {
-        try {
-            parse_value_name<ReviewDecision>(bad, nullptr);
-            FAIL() << bad;
-        } catch (const cli::ParseError& e) {
+        {
+            const cli::ParseError e = failure_of([&] { parse_value_name<ReviewDecision>(bad, nullptr); });
             EXPECT_NE(e.text().find("for '...'"), std::string::npos);
             EXPECT_NE(e.text().find("[possible values: approve, reject, comment]"), std::string::npos);
         }

@@ -2,7 +2,7 @@
 // The argument records of the commands that the client core serves itself:
 // `login`, `context`, `commands`, `validate` (whose handler is the working
 // copy's) and `tenant`. Each has a declaration (`augment_*`) and a reader
-// (`from_arg_matches`) that throws cli::ParseError where grammar and reader
+// (`from_arg_matches`) that throws a parse error (cli::ParseError) where grammar and reader
 // disagree.
 
 #include <filesystem>

@@ -5,7 +5,7 @@
 // entry points of its family: `augment` declares the family's arguments or
 // subcommands on the command (run only when the command is first needed),
 // `read` turns the command's parse result into the family's record (throwing
-// cli::ParseError), and `run` is the handler the dispatcher awaits. A family
+// a parse error), and `run` is the handler the dispatcher awaits. A family
 // provides its three functions in its own source file and the row points at
 // them; families not built yet point at the placeholders of stub_families.cpp.
 //

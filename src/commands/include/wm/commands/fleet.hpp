@@ -2,7 +2,7 @@
 // The fleet listing commands and the host command: `agents` (list, summary,
 // pipelines), `hosts`, `placements` and `host` (show, label, forget, owner,
 // set-availability). Each family has its argument records with their grammar
-// (`augment_*`) and reader (`from_arg_matches`, throwing cli::ParseError), and
+// (`augment_*`) and reader (`from_arg_matches`, throwing a parse error), and
 // one handler that sends its requests through the ApiClient of the output
 // context, prints the reply and returns the exit code (throws wm::Error).
 
