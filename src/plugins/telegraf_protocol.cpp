@@ -167,7 +167,7 @@ Result<SampleResult> SampleResult::from_json(std::string_view bytes) { return re
 
 Result<RawResponse> RawResponse::from_json(std::string_view bytes) { return read_whole(bytes, read_raw_response); }
 
-PluginResult<RawResponse> read_telegraf_reply(std::string_view bytes) {
+Expected<RawResponse> read_telegraf_reply(std::string_view bytes) {
     auto read = RawResponse::from_json(bytes);
     if (!read) return PluginError::response(read.error());
     RawResponse reply = std::move(read).value();
@@ -176,7 +176,7 @@ PluginResult<RawResponse> read_telegraf_reply(std::string_view bytes) {
     return reply;
 }
 
-PluginResult<TelegrafParseResponse> accept_telegraf_reply(RawResponse reply) {
+Expected<TelegrafParseResponse> accept_telegraf_reply(RawResponse reply) {
     if (!reply.results) return PluginError::response("no results");
     TelegrafParseResponse out;
     out.abi = reply.abi;

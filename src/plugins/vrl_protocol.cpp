@@ -168,7 +168,7 @@ VrlResponse read_response(Reader& reader) {
 
 }  // namespace
 
-PluginResult<VrlResponse> read_vrl_reply(std::string_view bytes) {
+Expected<VrlResponse> read_vrl_reply(std::string_view bytes) {
     json::ReadError error;
     auto probe = json::read_strict(bytes, read_raw, error);
     if (!probe) return PluginError::response(error.text());
