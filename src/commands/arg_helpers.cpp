@@ -67,10 +67,9 @@ std::string read_text_file(const std::filesystem::path& path) {
 
 Json read_json_file(const std::filesystem::path& path) {
     std::string text = read_text_file(path);
-    json::ReadError error;
-    std::optional<Json> value = json::parse(text, error);
-    if (!value) throw json_error_at_path(path.string(), error.text());
-    return std::move(*value);
+    Expected<Json> value = json::parse(text);
+    if (!value) throw json_error_at_path(path.string(), value.error().message());
+    return std::move(value).value();
 }
 
 Result<std::vector<Json>> json_table_rows(std::vector<Json> elements) {

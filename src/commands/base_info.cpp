@@ -140,10 +140,9 @@ std::string BaseInfo::to_file_text() const {
 }
 
 Result<BaseInfo> BaseInfo::deserialize(std::string_view text) {
-    json::ReadError error;
-    std::optional<BaseInfo> info = json::read_strict(text, read_base_info, error);
-    if (!info) return fail(error.text());
-    return std::move(*info);
+    Expected<BaseInfo> info = json::read_strict(text, read_base_info);
+    if (!info) return fail(info.error().message());
+    return std::move(info).value();
 }
 
 }  // namespace wm::commands

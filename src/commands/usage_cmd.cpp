@@ -81,7 +81,7 @@ UsageCommand UsageCommand::from_arg_matches(const cli::ArgMatches& matches) {
 Json usage_collects_of(const Json& config_reply) {
     auto content = json::string_member(config_reply, "content");
     if (!content) return nullptr;
-    Result<Json> document = json::parse(*content);
+    Expected<Json> document = json::parse(*content);
     if (!document) return nullptr;
     return member_copy(*document, "usage");
 }

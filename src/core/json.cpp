@@ -251,6 +251,8 @@ std::string ReadError::text() const {
     return message + " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
+Error ReadError::to_error() const { return Error(text(), std::make_shared<const ReadError>(*this)); }
+
 ReadFailure::ReadFailure(ReadError error) : error_(std::move(error)), text_(error_.text()) {}
 
 // ---------------------------------------------------------------------------
@@ -759,27 +761,18 @@ std::string unexpected_text(const Json& value) {
 // ---------------------------------------------------------------------------
 // Whole texts
 
-std::optional<Json> parse(std::string_view text, ReadError& error, const ReadOptions& options) {
-    return read_strict(text, [](Reader& reader) { return reader.read_value(); }, error, options);
+Expected<Json> parse(std::string_view text, const ReadOptions& options) {
+    return read_strict(text, [](Reader& reader) { return reader.read_value(); }, options);
 }
 
-Result<Json> parse(std::string_view text, const ReadOptions& options) {
-    ReadError error;
-    auto value = parse(text, error, options);
-    if (!value) return fail(error.text());
-    return std::move(*value);
-}
-
-std::optional<Json> parse_prefix(std::string_view text, std::size_t& end, ReadError& error,
-                                 const ReadOptions& options) {
+Expected<Json> parse_prefix(std::string_view text, std::size_t& end, const ReadOptions& options) {
     try {
         Reader reader(text, options);
         Json value = reader.read_value();
         end = reader.offset();
         return value;
     } catch (const ReadFailure& failure) {
-        error = failure.error();
-        return std::nullopt;
+        return failure.error();
     }
 }
 

@@ -153,10 +153,9 @@ RawResponse read_raw_response(Reader& reader) {
 
 template <class Record>
 Result<Record> read_whole(std::string_view bytes, Record (*read)(Reader&)) {
-    json::ReadError error;
-    auto record = json::read_strict(bytes, read, error);
-    if (!record) return fail(error.text());
-    return std::move(*record);
+    auto record = json::read_strict(bytes, read);
+    if (!record) return fail(record.error().message());
+    return std::move(record).value();
 }
 
 }  // namespace

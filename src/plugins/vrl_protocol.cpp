@@ -169,13 +169,12 @@ VrlResponse read_response(Reader& reader) {
 }  // namespace
 
 Expected<VrlResponse> read_vrl_reply(std::string_view bytes) {
-    json::ReadError error;
-    auto probe = json::read_strict(bytes, read_raw, error);
-    if (!probe) return PluginError::response(error.text());
+    auto probe = json::read_strict(bytes, read_raw);
+    if (!probe) return PluginError::response(probe.error().message());
     if (*probe) return PluginError::rejected(std::move(**probe));
-    auto reply = json::read_strict(bytes, read_response, error);
-    if (!reply) return PluginError::response(error.text());
-    return std::move(*reply);
+    auto reply = json::read_strict(bytes, read_response);
+    if (!reply) return PluginError::response(reply.error().message());
+    return std::move(reply).value();
 }
 
 // ---------------------------------------------------------------------------

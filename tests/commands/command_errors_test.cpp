@@ -77,7 +77,7 @@ TEST(CommandErrors, LowerLevelErrorTexts) {
 
     auto bad = wm::json::parse("{\"a\":1}\n{");
     ASSERT_FALSE(bad.ok());
-    EXPECT_EQ(wm::commands::file_line_context_error("events.json", 3, bad.error()).full_text(),
+    EXPECT_EQ(wm::commands::file_line_context_error("events.json", 3, bad.error().message()).full_text(),
               "events.json:3: trailing characters at line 2 column 1");
     EXPECT_EQ(wm::commands::spec_findings_error("t.toml", {}).full_text(), "t.toml: ");
 }

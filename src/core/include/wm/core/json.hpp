@@ -22,8 +22,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "wm/core/error.hpp"
+#include "wm/core/expected.hpp"
 #include "wm/core/json_fwd.hpp"
-#include "wm/core/result.hpp"
 
 namespace wm::json {
 
@@ -49,12 +50,21 @@ std::string double_text(double value);
 std::string double_positional_text(double value);
 
 // Where and why reading stopped; text() is "{message} at line {line} column {column}"
-// (the message alone when line is 0, i.e. no position is known).
-struct ReadError {
+// (the message alone when line is 0, i.e. no position is known). A failed
+// read returns an error whose message is text() and whose payload is this
+// record (ReadError::of finds it).
+struct ReadError final : ErrorPayload {
     std::string message;
     std::size_t line = 0;
     std::size_t column = 0;
+
+    ReadError() = default;
+    ReadError(std::string message, std::size_t line, std::size_t column)
+        : message(std::move(message)), line(line), column(column) {}
+
     std::string text() const;
+    Error to_error() const;
+    static const ReadError* of(const Error& error) { return error.find_payload<ReadError>(); }
 };
 
 struct ReadOptions {
@@ -62,13 +72,10 @@ struct ReadOptions {
 };
 
 // Reads exactly one JSON value; only white space may follow it.
-Result<Json> parse(std::string_view text, const ReadOptions& options = {});
-// The same, with the error's parts kept apart.
-std::optional<Json> parse(std::string_view text, ReadError& error, const ReadOptions& options = {});
+Expected<Json> parse(std::string_view text, const ReadOptions& options = {});
 // Reads one JSON value after optional white space at the start of `text`;
 // `end` receives the offset just after the value. What follows is not looked at.
-std::optional<Json> parse_prefix(std::string_view text, std::size_t& end, ReadError& error,
-                                 const ReadOptions& options = {});
+Expected<Json> parse_prefix(std::string_view text, std::size_t& end, const ReadOptions& options = {});
 
 // Lookup helpers: null / nothing when `value` is not an object, the member is
 // missing or it has another type.
@@ -212,16 +219,15 @@ std::string unexpected_text(const Json& value);
 // Runs `read(reader)` over `text` and then requires that only white space
 // follows; a ReadFailure becomes the error.
 template <class F>
-auto read_strict(std::string_view text, F&& read, ReadError& error, const ReadOptions& options = {})
-    -> std::optional<decltype(read(std::declval<Reader&>()))> {
+auto read_strict(std::string_view text, F&& read, const ReadOptions& options = {})
+    -> Expected<decltype(read(std::declval<Reader&>()))> {
     try {
         Reader reader(text, options);
         auto value = read(reader);
         reader.finish();
         return value;
     } catch (const ReadFailure& failure) {
-        error = failure.error();
-        return std::nullopt;
+        return failure.error();
     }
 }
 
