@@ -67,7 +67,6 @@ Error group_not_label_key_error(std::string_view value) {
 
 Error no_connector_error(std::string_view name) { return Error::usage("no connector " + str(name)); }
 
-Error no_context_error(std::string_view name) { return Error::plain("no context " + str(name)); }
 
 Error invalid_archive_path_error(std::string_view path) {
     return Error::plain("archive contains an invalid path " + str(path));

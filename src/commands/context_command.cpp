@@ -9,7 +9,6 @@
 
 #include "wm/api/config.hpp"
 #include "wm/api/http_client.hpp"
-#include "wm/core/command_errors.hpp"
 #include "wm/core/error.hpp"
 #include "wm/core/json.hpp"
 #include "wm/output/table.hpp"
@@ -47,7 +46,7 @@ void run_context_command(const ContextCommand& command, ProcessIo& io, const api
     }
     // Checked before the update too, so that a missing name creates nothing.
     auto make_current = [&](api::Config& stored) {
-        if (stored.contexts.find(command.name) == stored.contexts.end()) throw no_context_error(command.name);
+        if (stored.contexts.find(command.name) == stored.contexts.end()) throw api::no_context_error(command.name);
         stored.current = command.name;
     };
     make_current(config);

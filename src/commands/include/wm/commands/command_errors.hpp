@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "wm/api/config.hpp"
 #include "wm/core/error.hpp"
 
 namespace wm::commands {
@@ -44,8 +45,8 @@ Error expected_section_plugin_error();
 Error group_not_label_key_error(std::string_view value);
 // usage: "no connector {name}"
 Error no_connector_error(std::string_view name);
-// plain: "no context {name}"
-Error no_context_error(std::string_view name);
+// plain: "no context {name}"; it belongs to the contexts of the configuration.
+using api::no_context_error;
 // plain: "archive contains an invalid path {path}"
 Error invalid_archive_path_error(std::string_view path);
 // usage: "--viewport {value}: expected WIDTHxHEIGHT"
