@@ -254,6 +254,7 @@ private:
     bool positional_word(const std::string& word);
     void help_subcommand(std::size_t next);
     void finish_level(Level& l, bool has_sub);
+    void check_subcommand_conflicts() const;
     void apply_defaults(Level& l, bool include_globals);
 
     const std::vector<std::string>& words_;
@@ -384,6 +385,24 @@ void Parser::help_subcommand(std::size_t next) {
         cmd = sub;
     }
     throw ParseError::make(ErrorKind::DisplayHelp, cmd->render_help(parent));
+}
+
+// After a parse that succeeded otherwise: the first own argument given on a
+// command whose arguments may not go with a subcommand, when it has one.
+void Parser::check_subcommand_conflicts() const {
+    for (std::size_t k = 0; k + 1 < levels_.size(); ++k) {
+        const Command& cmd = *levels_[k].cmd;
+        if (!cmd.is_args_conflict_with_subcommands()) continue;
+        for (const Arg& a : cmd.get_args()) {
+            if (a.is_global() || a.get_action() == ArgAction::Help || a.get_action() == ArgAction::Version) continue;
+            const MatchedArg* m = levels_[k].matches.find(a.id());
+            if (m == nullptr || m->source != ValueSource::CommandLine) continue;
+            std::string shown = a.get_long() ? "--" + *a.get_long() : a.display_name();
+            throw ParseError::raw(ErrorKind::ArgumentConflict, "the argument '" + shown +
+                                                                   "' cannot be used with the subcommand '" +
+                                                                   levels_[k + 1].cmd->get_name() + "'");
+        }
+    }
 }
 
 void Parser::apply_defaults(Level& l, bool include_globals) {
@@ -603,6 +622,7 @@ ArgMatches Parser::run() {
         for (Level& l : levels_) l.matches.args_mut()[id] = copy;
     }
     for (Level& l : levels_) apply_defaults(l, true);
+    check_subcommand_conflicts();
 
     // Fold the levels into one tree of matches.
     ArgMatches result = std::move(levels_.back().matches);

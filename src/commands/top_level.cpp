@@ -51,9 +51,9 @@ int run_cli_with(const std::vector<std::string>& args, ProcessIo io, const api::
     if (name != "login" && name != "context") return dispatch_command(std::move(parsed), std::move(io), env);
     try {
         if (name == "login") {
-            run_login(std::any_cast<const LoginArgs&>(parsed.command.record), io, env);
+            run_login(LoginArgs::from_arg_matches(parsed.command.matches), io, env);
         } else {
-            run_context_command(std::any_cast<const ContextCommand&>(parsed.command.record), io, env,
+            run_context_command(ContextCommand::from_arg_matches(parsed.command.matches), io, env,
                                 parsed.global.output == OutputFormat::Json);
         }
         return 0;

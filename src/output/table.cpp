@@ -158,8 +158,12 @@ std::string revision_cell(const Json& agent, std::string_view key) {
 
 }  // namespace
 
-std::string format_agent_table(const Json& list) {
-    std::vector<std::vector<std::string>> rows;
+std::vector<std::string> agent_table_headers() {
+    return {"HOST", "KIND", "VERSION", "HEALTH", "SYNC", "DESIRED", "APPLIED", "FLAGS"};
+}
+
+std::vector<TableRow> agent_table_rows(const Json& list) {
+    std::vector<TableRow> rows;
     if (list.is_array()) {
         for (const Json& agent : list) {
             std::string sync = json_field_text(agent, "sync");
@@ -173,8 +177,10 @@ std::string format_agent_table(const Json& list) {
                             flags.empty() ? "-" : join(flags, ",")});
         }
     }
-    return format_table({"HOST", "KIND", "VERSION", "HEALTH", "SYNC", "DESIRED", "APPLIED", "FLAGS"}, rows);
+    return rows;
 }
+
+std::string format_agent_table(const Json& list) { return format_table(agent_table_headers(), agent_table_rows(list)); }
 
 std::vector<std::string> collect_attr_keys(const Json& list) {
     std::vector<std::string> keys;

@@ -317,6 +317,36 @@ TEST(Parser, RawReaderErrors) {
               "error: a subcommand is required but one was not provided\n");
 }
 
+TEST(Parser, OwnArgumentsThatMayNotGoWithASubcommand) {
+    Command root("prog");
+    root.arg(Arg("output").long_name("output").global());
+    Command list("list");
+    list.args_conflict_with_subcommands();
+    list.arg(Arg("sort").long_name("sort"));
+    list.arg(Arg("sync_reason").long_name("sync-reason"));
+    list.subcommand(Command("summary").arg(Arg("by").long_name("by").required()));
+    root.subcommand(std::move(list));
+    const auto parse_words = [&](std::vector<std::string> words) {
+        Command copy = root;
+        words.insert(words.begin(), "prog");
+        return parse(copy, words);
+    };
+
+    EXPECT_TRUE(parse_words({"list", "--sort", "x", "--sync-reason", "y"}).ok());
+    EXPECT_TRUE(parse_words({"list", "--output", "json", "summary", "--by", "a"}).ok());
+    auto failed = parse_words({"list", "--sync-reason", "y", "--sort", "x", "summary", "--by", "a"});
+    ASSERT_FALSE(failed.ok());
+    const ParseError* failure = ParseError::of(failed.error());
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->kind(), ErrorKind::ArgumentConflict);
+    // The first own argument in declaration order, by its long name.
+    EXPECT_EQ(failure->text(), "error: the argument '--sort' cannot be used with the subcommand 'summary'\n");
+    // The subcommand's own errors come first.
+    failure = ParseError::of(parse_words({"list", "--sort", "x", "summary"}).error());
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->kind(), ErrorKind::MissingRequiredArgument);
+}
+
 TEST(Parser, InvalidUtf8IsShownWithReplacementCharacters) {
     ParseError e = error_of({"lst\xff"});
     EXPECT_NE(e.text().find("'lst\xEF\xBF\xBD'"), std::string::npos);

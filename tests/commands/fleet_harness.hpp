@@ -8,7 +8,7 @@
 
 #include "../api/fake_api_client.hpp"
 #include "wm/cli/cli.hpp"
-#include "wm/commands/families.hpp"
+#include "wm/commands/dispatcher.hpp"
 #include "wm/commands/root.hpp"
 #include "wm/core/error.hpp"
 #include "wm/core/json.hpp"
@@ -54,7 +54,7 @@ struct FleetHarness {
         ctx.json = parsed.global.output == OutputFormat::Json;
         ctx.api = api;
         try {
-            r.code = top_level_commands()[parsed.command.index].run(parsed.command, ctx);
+            r.code = run_command(parsed.command, ctx);
         } catch (const Error& e) {
             ctx.eprintln("error: " + e.full_text());
             r.code = exit_code_of_error(e);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "fleet_harness.hpp"
-#include "wm/commands/fleet.hpp"
 #include "wm/core/quoted.hpp"
 #include "wm/output/fleet_printers.hpp"
 

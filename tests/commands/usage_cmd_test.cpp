@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fleet_harness.hpp"
-#include "wm/commands/usage_cmd.hpp"
+#include "wm/commands/usage.hpp"
 
 namespace wm::commands {
 namespace {

@@ -182,6 +182,9 @@ public:
     // Show the help (as an error) when the command gets no words at all.
     Command& arg_required_else_help(bool yes = true);
     Command& hidden(bool yes = true);
+    // This command's own arguments may not be combined with one of its
+    // subcommands: "the argument '--x' cannot be used with the subcommand 'y'".
+    Command& args_conflict_with_subcommands(bool yes = true);
     // Contents filled in only when the command is first needed (parsed into,
     // shown in help, walked): keeps start-up cheap for a large grammar.
     Command& deferred(std::function<void(Command&)> fill);
@@ -192,6 +195,7 @@ public:
     const std::string& get_after_help() const { return after_help_; }
     bool is_subcommand_required() const { return subcommand_required_; }
     bool is_arg_required_else_help() const { return arg_required_else_help_; }
+    bool is_args_conflict_with_subcommands() const { return args_conflict_with_subcommands_; }
     bool is_hidden() const { return hidden_; }
     const std::vector<Arg>& get_args() const;
     const std::vector<ArgGroup>& get_groups() const;
@@ -230,6 +234,7 @@ private:
     std::vector<Command> subcommands_;
     bool subcommand_required_ = false;
     bool arg_required_else_help_ = false;
+    bool args_conflict_with_subcommands_ = false;
     bool hidden_ = false;
     bool built_ = false;
     std::vector<Arg> inherited_;  // globals of the ancestors, to add on build

@@ -1,21 +1,16 @@
 #pragma once
-// `usage`: the hosts whose wendlemarch-agent collects software usage, and for
-// one host what it is configured to collect and how collection goes.
+// `wendlectl usage`: the hosts whose wendlemarch-agent collects software
+// usage, and for one host what it is configured to collect and how collection
+// goes. The commands are the rows of usage_family() (families.hpp); this is
+// the family's argument record and the reading of an agent's configuration.
 
-#include <any>
 #include <string>
 #include <variant>
 
 #include "wm/cli/cli.hpp"
 #include "wm/core/json_fwd.hpp"
 
-namespace wm::output {
-struct OutputContext;
-}
-
 namespace wm::commands {
-
-struct Command;
 
 struct UsageCommand {
     struct List {};
@@ -24,6 +19,7 @@ struct UsageCommand {
     };
     std::variant<List, Show> command;
 
+    // The family's subcommands, from its rows.
     static void augment_subcommands(cli::Command& cmd);
     static UsageCommand from_arg_matches(const cli::ArgMatches& matches);
 };
@@ -31,11 +27,5 @@ struct UsageCommand {
 // The `usage` document of an agent configuration reply: its "content" read as
 // JSON; null when the content is missing, not text, not JSON or has no usage.
 Json usage_collects_of(const Json& config_reply);
-
-// 0, or 3 from `usage list` when a listed host reports a collection error.
-int run_usage_command(const UsageCommand& command, output::OutputContext& ctx);
-
-std::any read_usage(const cli::ArgMatches& matches);
-int run_usage(const Command& command, output::OutputContext& ctx);
 
 }  // namespace wm::commands

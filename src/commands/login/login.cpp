@@ -13,6 +13,8 @@
 #include "wm/api/http_client.hpp"
 #include "wm/api/json_calls.hpp"
 #include "wm/api/prompt.hpp"
+#include "wm/commands/args.hpp"
+#include "wm/commands/families.hpp"
 #include "wm/core/error.hpp"
 #include "wm/core/interrupt.hpp"
 #include "wm/core/io_error.hpp"
@@ -23,6 +25,10 @@
 namespace wm::commands {
 
 namespace {
+
+constexpr ArgKey<std::string> kServer{"server"};
+constexpr ArgKey<std::optional<std::string>> kName{"name"};
+constexpr ArgKey<std::optional<std::filesystem::path>> kCaCert{"ca_cert"};
 
 constexpr std::string_view kPrivateCaHint =
     "If the server uses a private CA, pass it with --ca-cert FILE (or WENDLECTL_CA_CERT).";
@@ -130,6 +136,36 @@ void run_login(const LoginArgs& args, ProcessIo& io, const api::EnvSettings& env
                        std::string(display_name ? *display_name : "?") + scope_suffix(me) + "; context " + name +
                        "\n";
     io.stdout_writer->write_all(line);
+}
+
+void LoginArgs::augment_args(cli::Command& cmd) {
+    cmd.arg(kServer.arg()
+                .value_name("SERVER")
+                .required()
+                .help("Tenant (or platform) URL, e.g. https://acme.wendlemarch.example"));
+    cmd.arg(kName.arg().long_name("name").value_name("NAME").help("Context name (default: the server's host name)"));
+    cmd.arg(kCaCert.arg()
+                .long_name("ca-cert")
+                .value_name("FILE")
+                .path_value()
+                .help("CA certificates (PEM) to trust for the server, kept with the context (a private CA)"));
+    cmd.after_help(
+        "The API token is never an argument. At a terminal, login asks for it and does not\n"
+        "show what is typed; otherwise it takes the first line of standard input:\n"
+        "  wendlectl login https://acme.wendlemarch.example < token-file");
+}
+
+LoginArgs LoginArgs::from_arg_matches(const cli::ArgMatches& matches) {
+    return LoginArgs{kServer.read(matches), kName.read(matches), kCaCert.read(matches)};
+}
+
+// The top-level task runs login (top_level.cpp): the row has no handler.
+Family login_family() {
+    static constexpr CommandRow kRows[] = {
+        {"login", "Store a context (server and API token) and make it current", CommandEffect::RemoteRead,
+         &LoginArgs::augment_args, nullptr},
+    };
+    return kRows;
 }
 
 }  // namespace wm::commands
