@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "reply_access.hpp"
-#include "wm/api/request.hpp"
 #include "wm/core/json.hpp"
 #include "wm/core/unicode.hpp"
 #include "wm/core/utf8.hpp"
@@ -206,12 +205,6 @@ std::string revision_hash_text(const Json& reference) {
     }
     if (auto rev = as_i64(json::member(reference, "revision"))) return "r" + std::to_string(*rev) + " " + hash;
     return hash;
-}
-
-std::string agent_api_path(const Json& agent) {
-    std::string path = "/api/v1/agents/";
-    if (auto id = json::string_member(agent, "id")) path += api::encode_path_segment(*id);
-    return path;
 }
 
 std::optional<std::string> env_file_value(std::string_view text, std::string_view name) {

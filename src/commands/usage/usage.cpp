@@ -4,6 +4,7 @@
 #include "wm/commands/usage.hpp"
 
 #include "wm/api/request.hpp"
+#include "wm/commands/api_paths.hpp"
 #include "wm/commands/arg_helpers.hpp"
 #include "wm/commands/call.hpp"
 #include "wm/commands/families.hpp"
@@ -50,7 +51,7 @@ int run_show(Call& call) {
     // "/api/v1/agents//config" would name some other resource or none.
     auto id = json::string_member(agent, "id");
     if (!id || id->empty()) throw Error("the server's agent record for " + host + " has no id");
-    Json config = call.get_json("/api/v1/agents/" + api::encode_path_segment(*id) + "/config");
+    Json config = call.get_json(agent_api_path(agent) + "/config");
     Json view = Json::object();
     view["collects"] = usage_collects_of(config);
     const Json* runner = json::object_member(agent, "runner");

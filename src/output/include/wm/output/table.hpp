@@ -73,8 +73,6 @@ std::vector<TableRow> agent_table_rows(const Json& list);
 std::vector<std::string> collect_attr_keys(const Json& list);
 // "r{revision} {first 12 characters of hash}" of a configuration reference.
 std::string revision_hash_text(const Json& reference);
-// "/api/v1/agents/{id}" with the id encoded as one path segment.
-std::string agent_api_path(const Json& agent);
 // The value of the first "{name}=" line of an environment file, trimmed; none
 // when absent or blank.
 std::optional<std::string> env_file_value(std::string_view text, std::string_view name);

@@ -1,14 +1,6 @@
-#include "wm/commands/rollout_texts.hpp"
-
-#include "wm/api/request.hpp"
+#include "wm/commands/waiting_groups.hpp"
 
 namespace wm::commands {
-
-std::string connection_api_path(std::string_view name) {
-    return "/api/v1/connections/" + api::encode_path_segment(name);
-}
-
-std::string rollout_api_path(std::string_view id) { return "/api/v1/rollouts/" + api::encode_path_segment(id); }
 
 std::vector<std::string> waiting_group_texts(std::vector<WaitingCaseGroup> groups, std::set<std::string>& reported) {
     std::vector<std::string> texts;

@@ -1,18 +1,12 @@
 #pragma once
-// API paths of one connection and one rollout, and the lines with which the
-// suite wait loop reports cases that are still waiting.
+// The lines with which the suite wait loop reports cases that are still
+// waiting (the suite family's, built before it).
 
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace wm::commands {
-
-// "/api/v1/connections/{name}" with the name encoded as one path segment.
-std::string connection_api_path(std::string_view name);
-// "/api/v1/rollouts/{id}" with the id encoded as one path segment.
-std::string rollout_api_path(std::string_view id);
 
 // Cases of a suite run that wait for the same reason.
 struct WaitingCaseGroup {
