@@ -22,7 +22,7 @@ struct Outcome {
 };
 
 // A fresh fake client per test; `run` records every request on it.
-struct FleetHarness {
+struct CommandHarness {
     std::shared_ptr<api::testing::FakeApiClient> api = std::make_shared<api::testing::FakeApiClient>();
     bool closed_stdout = false;
 
