@@ -268,7 +268,7 @@ TEST(Parser, HiddenEnvironmentValueStaysOutOfHelp) {
     ::unsetenv("WM_CLI_TEST_TOKEN");
 
     const std::string help = root.render_help("");
-    EXPECT_EQ(parse(root, {"prog"}).get_one("token"), "s3cr3t");
+    EXPECT_EQ(parse(root, {"prog"}).value().get_one("token"), "s3cr3t");
     EXPECT_NE(help.find("[env: WM_CLI_TEST_TOKEN]"), std::string::npos) << help;
     EXPECT_EQ(help.find("s3cr3t"), std::string::npos) << help;
 }
