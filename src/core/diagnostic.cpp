@@ -162,7 +162,7 @@ Result<Diagnostic> read_diagnostic_text(std::string_view text) {
     // the value.
     auto value = json::read_strict(
         text,
-        [](json::Reader& reader) -> Json {
+        [](json::PullReader& reader) -> Json {
             if (reader.peek() != json::Token::Object) return reader.read_value();
             Json object = Json::object();
             std::set<std::string> fields;

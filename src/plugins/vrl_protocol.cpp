@@ -8,7 +8,7 @@ namespace wm::plugins {
 
 using detail::FieldSpec;
 using detail::Presence;
-using json::Reader;
+using json::PullReader;
 
 // ---------------------------------------------------------------------------
 // Request
@@ -102,13 +102,13 @@ constexpr std::array<FieldSpec, 7> kResponseFields{{
     {"results", Presence::Defaulted},
 }};
 
-std::optional<std::string> read_raw(Reader& reader) {
+std::optional<std::string> read_raw(PullReader& reader) {
     std::optional<std::string> error;
     detail::read_record(reader, "Raw", kRawFields, [&](std::size_t) { error = detail::read_optional_string(reader); });
     return error;
 }
 
-VrlLabel read_label(Reader& reader) {
+VrlLabel read_label(PullReader& reader) {
     VrlLabel l;
     detail::read_record(reader, "VrlLabel", kLabelFields, [&](std::size_t field) {
         switch (field) {
@@ -121,7 +121,7 @@ VrlLabel read_label(Reader& reader) {
     return l;
 }
 
-VrlDiagnostic read_diagnostic(Reader& reader) {
+VrlDiagnostic read_diagnostic(PullReader& reader) {
     VrlDiagnostic d;
     detail::read_record(reader, "VrlDiagnostic", kDiagnosticFields, [&](std::size_t field) {
         switch (field) {
@@ -135,7 +135,7 @@ VrlDiagnostic read_diagnostic(Reader& reader) {
     return d;
 }
 
-VrlResult read_result(Reader& reader) {
+VrlResult read_result(PullReader& reader) {
     VrlResult r;
     detail::read_record(reader, "VrlResult", kResultFields, [&](std::size_t field) {
         switch (field) {
@@ -150,7 +150,7 @@ VrlResult read_result(Reader& reader) {
     return r;
 }
 
-VrlResponse read_response(Reader& reader) {
+VrlResponse read_response(PullReader& reader) {
     VrlResponse v;
     detail::read_record(reader, "VrlResponse", kResponseFields, [&](std::size_t field) {
         switch (field) {

@@ -142,9 +142,9 @@ TEST(Registry, JsonDocumentShape) {
 namespace wm::commands {
 namespace {
 
-TEST(RegistryDeathTest, APathWithoutAnEffectRowStopsTheProgram) {
+TEST(RegistryDeathTest, APathWithoutARowStopsTheProgram) {
     cli::Command cmd("nope");
-    EXPECT_DEATH(RegistryEntry::from_command("nope", cmd, "wendlectl"), "command nope has no effect in EFFECTS");
+    EXPECT_DEATH(RegistryEntry::from_command("nope", cmd, "wendlectl"), "command nope has no row in the command tables");
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST(JsonWriter, DoubleText) {
 }
 
 // ---------------------------------------------------------------------------
-// Reader
+// PullReader
 
 TEST(JsonReader, ReadsValuesAndWhiteSpace) {
     const Json v = read(" \t\r\n{\"a\" : [1, -2, 3.5, \"x\\u00e9\\ud83d\\ude00\\/\", true, false, null], \"b\":{}}\n ");
@@ -259,14 +259,14 @@ TEST(JsonReader, ParsePrefixReportsWhereTheValueEnded) {
     EXPECT_EQ(read_failure(json::parse_prefix("  [1,", end)).text(), "EOF while parsing a value at line 1 column 5");
 }
 
-// A strict record reader built on Reader: required `revision` (i64), optional
+// A strict record reader built on PullReader: required `revision` (i64), optional
 // `change_set` (string or null), unknown keys skipped, positional form allowed.
 struct Base {
     std::int64_t revision = 0;
     std::optional<std::string> change_set;
 };
 
-Base read_base(json::Reader& r) {
+Base read_base(json::PullReader& r) {
     Base base;
     if (r.peek() == json::Token::Array) {
         r.begin_array();
@@ -335,7 +335,7 @@ TEST(JsonReader, StrictRecordReading) {
 
 TEST(JsonReader, UnreadMembersAndElementsAreSkipped) {
     // Looks at every member's type but reads only `b`, and only the first element of `c`.
-    const auto pick = [](json::Reader& r) {
+    const auto pick = [](json::PullReader& r) {
         std::vector<std::string> seen;
         std::uint64_t b = 0, c0 = 0;
         r.begin_object();
@@ -363,14 +363,14 @@ TEST(JsonReader, UnreadMembersAndElementsAreSkipped) {
 }
 
 TEST(JsonReader, TypedScalarRanges) {
-    const auto u32 = [](json::Reader& r) { return r.read_u64("u32", 0xFFFFFFFFu); };
+    const auto u32 = [](json::PullReader& r) { return r.read_u64("u32", 0xFFFFFFFFu); };
     EXPECT_EQ(json::read_strict("4294967295", u32).value(), 4294967295u);
     EXPECT_EQ(read_failure(json::read_strict("4294967296", u32)).text(), "invalid value: integer `4294967296`, expected u32 at line 1 column 10");
     EXPECT_EQ(read_failure(json::read_strict("-1", u32)).text(), "invalid value: integer `-1`, expected u32 at line 1 column 2");
     EXPECT_EQ(read_failure(json::read_strict("1e0", u32)).text(), "invalid type: floating point `1.0`, expected u32 at line 1 column 3");
-    const auto f64 = [](json::Reader& r) { return r.read_f64(); };
+    const auto f64 = [](json::PullReader& r) { return r.read_f64(); };
     EXPECT_EQ(json::read_strict("7", f64).value(), 7.0);
-    const auto boolean = [](json::Reader& r) { return r.read_bool(); };
+    const auto boolean = [](json::PullReader& r) { return r.read_bool(); };
     EXPECT_EQ(read_failure(json::read_strict("{}", boolean)).text(), "invalid type: map, expected a boolean at line 1 column 0");
     EXPECT_EQ(read_failure(json::read_strict("", boolean)).text(), "EOF while parsing a value at line 1 column 0");
 }

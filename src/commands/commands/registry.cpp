@@ -70,7 +70,7 @@ bool offered_to_assistant(std::string_view path, CommandEffect effect) {
 RegistryEntry RegistryEntry::from_command(const std::string& path, const cli::Command& cmd, std::string_view parent_path) {
     auto effect = effect_of(path);
     if (!effect) {
-        std::fprintf(stderr, "command %s has no effect in EFFECTS\n", path.c_str());
+        std::fprintf(stderr, "command %s has no row in the command tables\n", path.c_str());
         std::abort();
     }
     RegistryEntry entry;

@@ -6,30 +6,30 @@ namespace wm::commands {
 
 namespace {
 
-using json::Reader;
+using json::PullReader;
 using json::Token;
 
-void check_container(Reader& reader, std::string_view expected) {
+void check_container(PullReader& reader, std::string_view expected) {
     Token next = reader.peek();
     if (next != Token::Object && next != Token::Array) reader.invalid_type(expected);
 }
 
-void mark_seen(Reader& reader, bool& seen, std::string_view name) {
+void mark_seen(PullReader& reader, bool& seen, std::string_view name) {
     if (seen) reader.fail("duplicate field `" + std::string(name) + "`");
     seen = true;
 }
 
-std::optional<std::string> read_optional_string(Reader& reader) {
+std::optional<std::string> read_optional_string(PullReader& reader) {
     if (reader.take_null()) return std::nullopt;
     return reader.read_string();
 }
 
-std::optional<ChangeSetRef> read_optional_change_set(Reader& reader) {
+std::optional<ChangeSetRef> read_optional_change_set(PullReader& reader) {
     if (reader.take_null()) return std::nullopt;
     return ChangeSetRef::deserialize(reader);
 }
 
-BaseInfo read_base_info(Reader& reader) {
+BaseInfo read_base_info(PullReader& reader) {
     constexpr std::string_view kExpected = "struct BaseInfo";
     check_container(reader, kExpected);
     BaseInfo info;
@@ -72,7 +72,7 @@ Json ChangeSetRef::serialize() const {
     return out;
 }
 
-ChangeSetRef ChangeSetRef::deserialize(Reader& reader) {
+ChangeSetRef ChangeSetRef::deserialize(PullReader& reader) {
     constexpr std::string_view kExpected = "struct ChangeSetRef";
     check_container(reader, kExpected);
     ChangeSetRef ref;

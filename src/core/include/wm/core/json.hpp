@@ -4,7 +4,7 @@
 // a pointer or nothing.
 //
 // Reading comes in two layers. parse() turns a text into a wm::Json (a
-// repeated key keeps its last value). Reader is the pull reader underneath it:
+// repeated key keeps its last value). PullReader is the pull reader underneath it:
 // strict record readers walk objects and arrays with it, see every member in
 // text order (duplicates included) and raise their own errors ("missing field
 // `x`", "invalid type: ..., expected ...") with the position where reading
@@ -99,7 +99,7 @@ struct Position {
     std::size_t column = 0;
 };
 
-// Thrown by Reader; carries the error with its position.
+// Thrown by PullReader; carries the error with its position.
 class ReadFailure : public std::exception {
 public:
     explicit ReadFailure(ReadError error);
@@ -129,9 +129,9 @@ enum class Token { End, Null, True, False, Number, String, Array, Object, Other 
 // Record readers raise "duplicate field `x`" right after next_key(), and
 // "missing field `x`" / "invalid length n, expected ..." after end_object() /
 // end_array(), so that the position is the one a strict reader reports.
-class Reader {
+class PullReader {
 public:
-    explicit Reader(std::string_view text, const ReadOptions& options = {});
+    explicit PullReader(std::string_view text, const ReadOptions& options = {});
 
     // Skips white space and tells what comes next without taking it.
     Token peek();
@@ -211,6 +211,9 @@ private:
     mutable std::size_t cache_line_start_ = 0;
 };
 
+// The former name, kept while code written against it lands; use PullReader.
+using Reader = PullReader;
+
 // The "found" part of a type or value error: "null", "boolean `true`",
 // "integer `5`", "floating point `2.0`", "string \"x\"" (quoted form),
 // "sequence", "map".
@@ -220,9 +223,9 @@ std::string unexpected_text(const Json& value);
 // follows; a ReadFailure becomes the error.
 template <class F>
 auto read_strict(std::string_view text, F&& read, const ReadOptions& options = {})
-    -> Expected<decltype(read(std::declval<Reader&>()))> {
+    -> Expected<decltype(read(std::declval<PullReader&>()))> {
     try {
-        Reader reader(text, options);
+        PullReader reader(text, options);
         auto value = read(reader);
         reader.finish();
         return value;
