@@ -110,10 +110,10 @@ int main(int argc, char** argv) {
     auto inst = pre.value()->instantiate(store);
     std::optional<RunError> error;
     if (!inst.ok()) {
-        error = inst.error();
+        error = run_error(inst.error());
     } else {
         auto r = inst.value()->call(store, "_start", {});
-        if (!r.ok()) error = r.error();
+        if (!r.ok()) error = run_error(r.error());
     }
     stop = true;
     ticker.join();

@@ -11,8 +11,7 @@ const Json& ApiError::body() const { return *body_; }
 
 Json body_to_json(std::string_view body, const Json& empty) {
     if (body.empty()) return empty;
-    json::ReadError error;
-    if (auto value = json::parse(body, error)) return std::move(*value);
+    if (auto value = json::parse(body)) return std::move(value).value();
     return Json(utf8::lossy(body));
 }
 

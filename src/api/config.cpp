@@ -12,7 +12,6 @@
 #include "file_io.hpp"
 #include "wm/api/env_settings.hpp"
 #include "wm/api/private_file.hpp"
-#include "wm/core/command_errors.hpp"
 #include "wm/core/error.hpp"
 #include "wm/core/json.hpp"
 #include "wm/core/toml_string.hpp"
@@ -274,5 +273,7 @@ std::optional<std::filesystem::path> resolve_ca_cert(const Config& config,
                                                      const EnvSettings& env) {
     return resolve_ca_cert(config, context_name, overrides_of(env));
 }
+
+Error no_context_error(std::string_view name) { return Error::plain("no context " + std::string(name)); }
 
 }  // namespace wm::api

@@ -271,6 +271,11 @@ Command& Command::arg_required_else_help(bool yes) {
     arg_required_else_help_ = yes;
     return *this;
 }
+Command& Command::args_conflict_with_subcommands(bool yes) {
+    args_conflict_with_subcommands_ = yes;
+    return *this;
+}
+
 Command& Command::hidden(bool yes) {
     hidden_ = yes;
     return *this;

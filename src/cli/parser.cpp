@@ -84,11 +84,18 @@ void ArgMatches::set_subcommand(std::string name, ArgMatches matches) {
 
 // ---- Errors --------------------------------------------------------------------
 
-ParseError::ParseError(ErrorKind kind, std::string text)
-    : std::runtime_error(text), kind_(kind), text_(std::move(text)) {}
+ParseError::ParseError(ErrorKind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
 
-ParseError ParseError::raw(ErrorKind kind, std::string_view message) {
-    return ParseError(kind, "error: " + std::string(message) + "\n");
+Error ParseError::make(ErrorKind kind, std::string text) {
+    auto payload = std::make_shared<const ParseError>(kind, std::move(text));
+    std::string_view message = payload->text();
+    if (message.starts_with("error: ")) message.remove_prefix(7);
+    if (message.ends_with('\n')) message.remove_suffix(1);
+    return Error(std::string(message), payload->use_stderr() ? wm::ErrorKind::Usage : wm::ErrorKind::Plain, payload);
+}
+
+Error ParseError::raw(ErrorKind kind, std::string_view message) {
+    return make(kind, "error: " + std::string(message) + "\n");
 }
 
 bool ParseError::use_stderr() const {
@@ -156,7 +163,7 @@ private:
     [[noreturn]] void fail_with_usage(ErrorKind kind, const std::string& message, const std::string& tip = "") {
         std::string text = "error: " + message + "\n";
         if (!tip.empty()) text += "\n  tip: " + tip + "\n";
-        throw ParseError(kind, text + "\nUsage: " + usage(cur()) + "\n" + kMoreInfo);
+        throw ParseError::make(kind, text + "\nUsage: " + usage(cur()) + "\n" + kMoreInfo);
     }
     // "a similar subcommand exists: 'x'" for the names most like `word`.
     static std::string tip_for(std::string_view what, std::string_view word, const std::vector<std::string>& names) {
@@ -188,7 +195,7 @@ private:
         return (close.size() == 1 ? "a similar argument exists: " : "some similar arguments exist: ") + text::join(quoted, ", ");
     }
     [[noreturn]] void fail_plain(ErrorKind kind, const std::string& message) {
-        throw ParseError(kind, "error: " + message + "\n" + kMoreInfo);
+        throw ParseError::make(kind, "error: " + message + "\n" + kMoreInfo);
     }
 
     const Arg* find_long(std::string_view name) {
@@ -238,7 +245,7 @@ private:
     }
 
     [[noreturn]] void show_help(const Level& l, ErrorKind kind) {
-        throw ParseError(kind, l.cmd->render_help(l.parent_path));
+        throw ParseError::make(kind, l.cmd->render_help(l.parent_path));
     }
 
     void add_values(const Arg& a, std::vector<std::string> values);
@@ -247,6 +254,7 @@ private:
     bool positional_word(const std::string& word);
     void help_subcommand(std::size_t next);
     void finish_level(Level& l, bool has_sub);
+    void check_subcommand_conflicts() const;
     void apply_defaults(Level& l, bool include_globals);
 
     const std::vector<std::string>& words_;
@@ -271,7 +279,7 @@ void Parser::add_values(const Arg& a, std::vector<std::string> values) {
     for (const std::string& v : split) {
         const auto& pv = a.get_possible_values();
         if (!pv.empty() && std::find(pv.begin(), pv.end(), v) == pv.end()) {
-            throw ParseError(ErrorKind::InvalidValue, invalid_value_text(v, a.display_name(), pv));
+            throw ParseError::make(ErrorKind::InvalidValue, invalid_value_text(v, a.display_name(), pv));
         }
         if (auto reason = a.check_value(v)) {
             fail_plain(ErrorKind::ValueValidation,
@@ -296,7 +304,7 @@ void Parser::flag(const Arg& a, std::optional<std::string_view> inline_value) {
     }
     if (a.get_action() == ArgAction::Help) show_help(cur(), ErrorKind::DisplayHelp);
     if (a.get_action() == ArgAction::Version) {
-        throw ParseError(ErrorKind::DisplayVersion, cur().cmd->get_name() + " " + cur().cmd->get_version() + "\n");
+        throw ParseError::make(ErrorKind::DisplayVersion, cur().cmd->get_name() + " " + cur().cmd->get_version() + "\n");
     }
     MatchedArg& m = cur().matches.args_mut()[a.id()];
     if (a.get_action() == ArgAction::Count) {
@@ -376,7 +384,25 @@ void Parser::help_subcommand(std::size_t next) {
         sub->build();
         cmd = sub;
     }
-    throw ParseError(ErrorKind::DisplayHelp, cmd->render_help(parent));
+    throw ParseError::make(ErrorKind::DisplayHelp, cmd->render_help(parent));
+}
+
+// After a parse that succeeded otherwise: the first own argument given on a
+// command whose arguments may not go with a subcommand, when it has one.
+void Parser::check_subcommand_conflicts() const {
+    for (std::size_t k = 0; k + 1 < levels_.size(); ++k) {
+        const Command& cmd = *levels_[k].cmd;
+        if (!cmd.is_args_conflict_with_subcommands()) continue;
+        for (const Arg& a : cmd.get_args()) {
+            if (a.is_global() || a.get_action() == ArgAction::Help || a.get_action() == ArgAction::Version) continue;
+            const MatchedArg* m = levels_[k].matches.find(a.id());
+            if (m == nullptr || m->source != ValueSource::CommandLine) continue;
+            std::string shown = a.get_long() ? "--" + *a.get_long() : a.display_name();
+            throw ParseError::raw(ErrorKind::ArgumentConflict, "the argument '" + shown +
+                                                                   "' cannot be used with the subcommand '" +
+                                                                   levels_[k + 1].cmd->get_name() + "'");
+        }
+    }
 }
 
 void Parser::apply_defaults(Level& l, bool include_globals) {
@@ -596,6 +622,7 @@ ArgMatches Parser::run() {
         for (Level& l : levels_) l.matches.args_mut()[id] = copy;
     }
     for (Level& l : levels_) apply_defaults(l, true);
+    check_subcommand_conflicts();
 
     // Fold the levels into one tree of matches.
     ArgMatches result = std::move(levels_.back().matches);
@@ -609,9 +636,13 @@ ArgMatches Parser::run() {
 
 }  // namespace
 
-ArgMatches parse(Command& root, const std::vector<std::string>& words) {
-    Parser parser(root, words);
-    return parser.run();
+Expected<ArgMatches> parse(Command& root, const std::vector<std::string>& words) {
+    try {
+        Parser parser(root, words);
+        return parser.run();
+    } catch (Error& e) {
+        return std::move(e);
+    }
 }
 
 }  // namespace wm::cli

@@ -24,6 +24,11 @@ void write_ignoring_failure(output::Writer& writer, const std::string& text) {
     }
 }
 
+int run_handler_or_throw(Handler handler, Call& call) {
+    if (handler == nullptr) throw Error::usage("login and context are commands of wendlectl itself");
+    return handler(call);
+}
+
 }  // namespace
 
 std::optional<output::OutputContext> prepare_output_context(const Global& global, ProcessIo& io,
@@ -77,11 +82,19 @@ void report_command_error(const Error& error, const output::OutputContext& ctx) 
     }
 }
 
-int run_handler(RunFn run, const Command& command, output::OutputContext& ctx) {
+int run_command(const Command& command, output::OutputContext& ctx) {
+    const std::string path = command.path();
+    const CommandRow* row = find_row(path);
+    if (row == nullptr) cli::throw_unrecognized_subcommand(path);
+    Call call(path, command.leaf_matches(), ctx);
+    return run_handler_or_throw(row->handler, call);
+}
+
+int run_handler(Handler handler, Call& call) {
+    const output::OutputContext& ctx = call.out();
     int code = kExitSuccess;
     try {
-        if (run == nullptr) throw Error::usage("login and context are commands of wendlectl itself");
-        code = run(command, ctx);
+        code = run_handler_or_throw(handler, call);
     } catch (const Error& e) {
         code = exit_code_of_error(e);
         report_command_error(e, ctx);
@@ -99,7 +112,10 @@ int run_handler(RunFn run, const Command& command, output::OutputContext& ctx) {
 int dispatch_command(Cli cli, ProcessIo io, const api::EnvSettings& env) {
     std::optional<output::OutputContext> ctx = prepare_output_context(cli.global, io, env);
     if (!ctx) return kExitFailure;
-    return run_handler(top_level_commands()[cli.command.index].run, cli.command, *ctx);
+    const std::string path = cli.command.path();
+    const CommandRow* row = find_row(path);
+    Call call(path, cli.command.leaf_matches(), *ctx);
+    return run_handler(row != nullptr ? row->handler : nullptr, call);
 }
 
 }  // namespace wm::commands

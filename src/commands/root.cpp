@@ -40,11 +40,15 @@ Global Global::from_arg_matches(const cli::ArgMatches& matches) {
 }
 
 void Command::augment_subcommands(cli::Command& root) {
-    for (const TopLevelCommand& row : top_level_commands()) {
-        cli::Command cmd{std::string(row.name)};
-        if (row.carries == Carries::Subcommands) cmd.subcommand_required().arg_required_else_help();
-        if (row.augment != nullptr) cmd.deferred(row.augment);
-        cmd.about(std::string(row.about));
+    for (Family family : families()) {
+        const CommandRow& top = family.front();
+        cli::Command cmd{std::string(top.path)};
+        if (top.is_group()) cmd.subcommand_required().arg_required_else_help();
+        // The rest of the family is declared when the command is first needed.
+        if (family.size() > 1 || top.grammar != nullptr) {
+            cmd.deferred([family](cli::Command& c) { add_family(c, family); });
+        }
+        cmd.about(std::string(top.about));
         root.subcommand(std::move(cmd));
     }
 }
@@ -58,8 +62,15 @@ Command Command::from_arg_matches(const cli::ArgMatches& root_matches) {
     command.index = *index;
     command.name = std::string(*name);
     command.matches = *root_matches.subcommand_matches();
-    if (const auto read = top_level_commands()[*index].read) command.record = read(command.matches);
     return command;
+}
+
+std::string Command::path() const { return command_path(name, matches); }
+
+const cli::ArgMatches& Command::leaf_matches() const {
+    const cli::ArgMatches* m = &matches;
+    while (m->subcommand_matches() != nullptr) m = m->subcommand_matches();
+    return *m;
 }
 
 cli::Command Cli::build_command() {

@@ -39,20 +39,21 @@ int run_cli_with(const std::vector<std::string>& args, ProcessIo io, const api::
 
     Cli parsed;
     try {
-        cli::ArgMatches matches = cli::parse(root, words);
-        parsed = Cli::from_arg_matches(matches);
-    } catch (const cli::ParseError& e) {
-        write_ignoring_failure(e.use_stderr() ? *io.stderr_writer : *io.stdout_writer, e.text());
-        return e.exit_code();
+        parsed = Cli::from_arg_matches(cli::parse(root, words).or_throw());
+    } catch (const Error& e) {
+        const cli::ParseError* failure = cli::ParseError::of(e);
+        if (failure == nullptr) throw;
+        write_ignoring_failure(failure->use_stderr() ? *io.stderr_writer : *io.stdout_writer, failure->text());
+        return failure->exit_code();
     }
 
     const std::string& name = parsed.command.name;
     if (name != "login" && name != "context") return dispatch_command(std::move(parsed), std::move(io), env);
     try {
         if (name == "login") {
-            run_login(std::any_cast<const LoginArgs&>(parsed.command.record), io, env);
+            run_login(LoginArgs::from_arg_matches(parsed.command.matches), io, env);
         } else {
-            run_context_command(std::any_cast<const ContextCommand&>(parsed.command.record), io, env,
+            run_context_command(ContextCommand::from_arg_matches(parsed.command.matches), io, env,
                                 parsed.global.output == OutputFormat::Json);
         }
         return 0;

@@ -160,10 +160,9 @@ Result<Diagnostic> read_diagnostic_text(std::string_view text) {
     // Walk the top-level object by hand so that a repeated field is seen
     // (a parsed value keeps only one of them); everything else is read from
     // the value.
-    json::ReadError error;
     auto value = json::read_strict(
         text,
-        [](json::Reader& reader) -> Json {
+        [](json::PullReader& reader) -> Json {
             if (reader.peek() != json::Token::Object) return reader.read_value();
             Json object = Json::object();
             std::set<std::string> fields;
@@ -176,9 +175,8 @@ Result<Diagnostic> read_diagnostic_text(std::string_view text) {
             }
             reader.end_object();
             return object;
-        },
-        error);
-    if (!value) return fail(error.text());
+        });
+    if (!value) return fail(value.error().message());
     return read_diagnostic(*value);
 }
 

@@ -1,5 +1,7 @@
 #include "wm/core/error.hpp"
 
+#include <ostream>
+
 namespace wm {
 
 ErrorPayload::~ErrorPayload() = default;
@@ -28,6 +30,8 @@ bool Error::is_usage_in_chain() const {
     }
     return false;
 }
+
+std::ostream& operator<<(std::ostream& out, const Error& error) { return out << error.full_text(); }
 
 int exit_code_of_error(const Error& error) {
     if (error.is_usage_in_chain()) return kExitUsage;

@@ -251,10 +251,12 @@ std::string ReadError::text() const {
     return message + " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
+Error ReadError::to_error() const { return Error(text(), std::make_shared<const ReadError>(*this)); }
+
 ReadFailure::ReadFailure(ReadError error) : error_(std::move(error)), text_(error_.text()) {}
 
 // ---------------------------------------------------------------------------
-// Reader
+// PullReader
 
 namespace {
 
@@ -275,10 +277,10 @@ int hex_value(unsigned char c) {
 
 }  // namespace
 
-Reader::Reader(std::string_view text, const ReadOptions& options)
+PullReader::PullReader(std::string_view text, const ReadOptions& options)
     : text_(text), remaining_depth_(options.max_depth) {}
 
-Position Reader::position_of(std::size_t index) const {
+Position PullReader::position_of(std::size_t index) const {
     if (index < cache_index_) {
         cache_index_ = 0;
         cache_line_ = 1;
@@ -294,21 +296,21 @@ Position Reader::position_of(std::size_t index) const {
     return Position{cache_line_, index - cache_line_start_};
 }
 
-Position Reader::position() const { return position_of(index_); }
+Position PullReader::position() const { return position_of(index_); }
 
-Position Reader::peek_position() const { return position_of(std::min(text_.size(), index_ + 1)); }
+Position PullReader::peek_position() const { return position_of(std::min(text_.size(), index_ + 1)); }
 
-ReadError Reader::error(std::string message) const {
+ReadError PullReader::error(std::string message) const {
     const Position p = position();
     return ReadError{std::move(message), p.line, p.column};
 }
 
-ReadError Reader::peek_error(std::string message) const {
+ReadError PullReader::peek_error(std::string message) const {
     const Position p = peek_position();
     return ReadError{std::move(message), p.line, p.column};
 }
 
-int Reader::peek_byte() {
+int PullReader::peek_byte() {
     while (index_ < text_.size()) {
         const char c = text_[index_];
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return static_cast<unsigned char>(c);
@@ -317,7 +319,7 @@ int Reader::peek_byte() {
     return -1;
 }
 
-void Reader::settle() {
+void PullReader::settle() {
     if (!colon_pending_) return;
     colon_pending_ = false;
     const int c = peek_byte();
@@ -328,7 +330,7 @@ void Reader::settle() {
     throw ReadFailure(peek_error(c < 0 ? kEofObject : "expected `:`"));
 }
 
-Token Reader::peek() {
+Token PullReader::peek() {
     settle();
     switch (peek_byte()) {
         case -1: return Token::End;
@@ -346,7 +348,7 @@ Token Reader::peek() {
     }
 }
 
-void Reader::enter_container() {
+void PullReader::enter_container() {
     if (remaining_depth_ <= 1) throw ReadFailure(peek_error("recursion limit exceeded"));
     --remaining_depth_;
     ++index_;
@@ -354,13 +356,13 @@ void Reader::enter_container() {
     value_pending_ = false;
 }
 
-void Reader::begin_object(std::string_view expected) {
+void PullReader::begin_object(std::string_view expected) {
     settle();
     if (peek_byte() != '{') invalid_type(expected);
     enter_container();
 }
 
-std::optional<std::string> Reader::next_key() {
+std::optional<std::string> PullReader::next_key() {
     if (value_pending_) skip_value();  // the previous member's value was not wanted
     int c = peek_byte();
     if (c == '}') return std::nullopt;
@@ -386,7 +388,7 @@ std::optional<std::string> Reader::next_key() {
     throw ReadFailure(peek_error("key must be a string"));
 }
 
-void Reader::end_object() {
+void PullReader::end_object() {
     if (value_pending_) skip_value();
     const int c = peek_byte();
     if (c == '}') {
@@ -400,13 +402,13 @@ void Reader::end_object() {
     throw ReadFailure(peek_error("trailing characters"));
 }
 
-void Reader::begin_array(std::string_view expected) {
+void PullReader::begin_array(std::string_view expected) {
     settle();
     if (peek_byte() != '[') invalid_type(expected);
     enter_container();
 }
 
-bool Reader::next_element() {
+bool PullReader::next_element() {
     if (value_pending_) skip_value();
     int c = peek_byte();
     if (c == ']') return false;
@@ -426,7 +428,7 @@ bool Reader::next_element() {
     return true;
 }
 
-void Reader::end_array() {
+void PullReader::end_array() {
     if (value_pending_) skip_value();
     const int c = peek_byte();
     if (c == ']') {
@@ -444,14 +446,14 @@ void Reader::end_array() {
     throw ReadFailure(peek_error("trailing characters"));
 }
 
-void Reader::expect_ident(std::string_view rest) {
+void PullReader::expect_ident(std::string_view rest) {
     for (char expected : rest) {
         if (index_ >= text_.size()) fail(kEofValue);
         if (text_[index_++] != expected) fail("expected ident");
     }
 }
 
-Json Reader::read_value() {
+Json PullReader::read_value() {
     settle();
     value_pending_ = false;
     const int c = peek_byte();
@@ -498,9 +500,9 @@ Json Reader::read_value() {
     }
 }
 
-void Reader::skip_value() { (void)read_value(); }
+void PullReader::skip_value() { (void)read_value(); }
 
-bool Reader::take_null() {
+bool PullReader::take_null() {
     settle();
     if (peek_byte() != 'n') return false;
     ++index_;
@@ -509,7 +511,7 @@ bool Reader::take_null() {
     return true;
 }
 
-Json Reader::read_number() {
+Json PullReader::read_number() {
     const std::size_t start = index_;
     const std::size_t size = text_.size();
     auto at = [&](std::size_t i) -> int { return i < size ? static_cast<unsigned char>(text_[i]) : -1; };
@@ -591,7 +593,7 @@ Json Reader::read_number() {
     return Json(negative ? -0.0 : 0.0);
 }
 
-std::uint32_t Reader::read_hex4() {
+std::uint32_t PullReader::read_hex4() {
     if (index_ + 4 > text_.size()) {
         index_ = text_.size();
         fail(kEofString);
@@ -605,7 +607,7 @@ std::uint32_t Reader::read_hex4() {
     return n;
 }
 
-std::string Reader::read_string_body() {
+std::string PullReader::read_string_body() {
     std::string out;
     const std::size_t size = text_.size();
     for (;;) {
@@ -654,7 +656,7 @@ std::string Reader::read_string_body() {
     }
 }
 
-std::string Reader::read_string(std::string_view expected) {
+std::string PullReader::read_string(std::string_view expected) {
     settle();
     if (peek_byte() != '"') invalid_type(expected);
     ++index_;
@@ -662,7 +664,7 @@ std::string Reader::read_string(std::string_view expected) {
     return read_string_body();
 }
 
-bool Reader::read_bool(std::string_view expected) {
+bool PullReader::read_bool(std::string_view expected) {
     settle();
     const int c = peek_byte();
     if (c != 't' && c != 'f') invalid_type(expected);
@@ -681,7 +683,7 @@ std::string invalid_value_text(const Json& found, std::string_view expected) {
 }
 }  // namespace
 
-std::int64_t Reader::read_i64(std::string_view expected, std::int64_t min, std::int64_t max) {
+std::int64_t PullReader::read_i64(std::string_view expected, std::int64_t min, std::int64_t max) {
     if (peek() != Token::Number) invalid_type(expected);
     value_pending_ = false;
     const Json n = read_number();
@@ -698,7 +700,7 @@ std::int64_t Reader::read_i64(std::string_view expected, std::int64_t min, std::
     return v;
 }
 
-std::uint64_t Reader::read_u64(std::string_view expected, std::uint64_t max) {
+std::uint64_t PullReader::read_u64(std::string_view expected, std::uint64_t max) {
     if (peek() != Token::Number) invalid_type(expected);
     value_pending_ = false;
     const Json n = read_number();
@@ -709,13 +711,13 @@ std::uint64_t Reader::read_u64(std::string_view expected, std::uint64_t max) {
     return v;
 }
 
-double Reader::read_f64(std::string_view expected) {
+double PullReader::read_f64(std::string_view expected) {
     if (peek() != Token::Number) invalid_type(expected);
     value_pending_ = false;
     return read_number().get<double>();
 }
 
-void Reader::invalid_type(std::string_view expected) {
+void PullReader::invalid_type(std::string_view expected) {
     settle();
     const int c = peek_byte();
     if (c < 0) throw ReadFailure(peek_error(kEofValue));
@@ -728,7 +730,7 @@ void Reader::invalid_type(std::string_view expected) {
     throw ReadFailure(peek_error("expected value"));
 }
 
-void Reader::finish() {
+void PullReader::finish() {
     if (peek_byte() >= 0) throw ReadFailure(peek_error("trailing characters"));
 }
 
@@ -759,27 +761,18 @@ std::string unexpected_text(const Json& value) {
 // ---------------------------------------------------------------------------
 // Whole texts
 
-std::optional<Json> parse(std::string_view text, ReadError& error, const ReadOptions& options) {
-    return read_strict(text, [](Reader& reader) { return reader.read_value(); }, error, options);
+Expected<Json> parse(std::string_view text, const ReadOptions& options) {
+    return read_strict(text, [](PullReader& reader) { return reader.read_value(); }, options);
 }
 
-Result<Json> parse(std::string_view text, const ReadOptions& options) {
-    ReadError error;
-    auto value = parse(text, error, options);
-    if (!value) return fail(error.text());
-    return std::move(*value);
-}
-
-std::optional<Json> parse_prefix(std::string_view text, std::size_t& end, ReadError& error,
-                                 const ReadOptions& options) {
+Expected<Json> parse_prefix(std::string_view text, std::size_t& end, const ReadOptions& options) {
     try {
-        Reader reader(text, options);
+        PullReader reader(text, options);
         Json value = reader.read_value();
         end = reader.offset();
         return value;
     } catch (const ReadFailure& failure) {
-        error = failure.error();
-        return std::nullopt;
+        return failure.error();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "reply_access.hpp"
 #include "wm/core/json.hpp"
 #include "wm/output/table.hpp"
+#include "wm/output/views.hpp"
 
 namespace wm::output {
 
@@ -64,8 +65,7 @@ std::string format_agent_detail(const Json& agent) {
 }
 
 void print_agent_detail(const OutputContext& ctx, const Json& agent) {
-    if (ctx.json) return ctx.print_json(agent);
-    ctx.write_str(format_agent_detail(agent));
+    show(ctx, agent, [](const Json& a) { return RawView{format_agent_detail(a)}; });
 }
 
 }  // namespace wm::output

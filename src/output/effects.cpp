@@ -4,6 +4,7 @@
 #include "wm/core/json.hpp"
 #include "wm/output/status_rows.hpp"
 #include "wm/output/table.hpp"
+#include "wm/output/views.hpp"
 #include "wm/output/visible_text.hpp"
 
 namespace wm::output {
@@ -99,11 +100,8 @@ void general_form(const Json& effect, std::string& out) {
 }  // namespace
 
 void print_done(const OutputContext& context, const Json& answer, std::string_view message) {
-    if (context.json) {
-        context.print_json(answer.is_null() ? Json{{"ok", true}} : answer);
-        return;
-    }
-    context.println(visible_text(message));
+    show(context, answer.is_null() ? Json{{"ok", true}} : answer,
+         [&](const Json&) { return TextView{{std::string(message)}}; });
 }
 
 std::string format_effect_summary(const Json& effect) {

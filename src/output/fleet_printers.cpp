@@ -7,6 +7,7 @@
 #include "wm/core/unicode.hpp"
 #include "wm/output/rows.hpp"
 #include "wm/output/table.hpp"
+#include "wm/output/views.hpp"
 #include "wm/output/visible_text.hpp"
 
 namespace wm::output {
@@ -31,30 +32,23 @@ const Json& path_or_null(const Json& value, std::initializer_list<std::string_vi
     return m == nullptr ? null_value() : *m;
 }
 
-// Every line of `table` as "  {line}\n".
-void append_indented_table(const std::string& table, std::string& out) {
-    std::size_t pos = 0;
-    while (pos < table.size()) {
-        std::size_t end = table.find('\n', pos);
-        if (end == std::string::npos) end = table.size();
-        out += "  ";
-        out.append(table, pos, end - pos);
-        out += '\n';
-        pos = end + 1;
-    }
-}
-
-// One line that holds reply text, shown through visible_text, and "\n".
-void write_visible_line(const OutputContext& ctx, std::string_view line) {
-    std::string text = visible_text(line);
-    text += '\n';
-    ctx.write_str(text);
-}
-
 // The plain list tables: `columns` over the reply's "items".
 void print_items_table(const OutputContext& ctx, const Json& reply, const std::vector<TableColumn>& columns) {
-    if (ctx.json) return ctx.print_json(reply);
-    ctx.write_str(format_json_table(member_or_null(reply, "items"), columns));
+    show(ctx, reply, [&](const Json& r) { return items_view(r, columns); });
+}
+
+// One line of text: the printers of changing commands.
+void print_line(const OutputContext& ctx, const Json& reply, std::string line) {
+    show(ctx, reply, [&](const Json&) { return TextView{{std::move(line)}}; });
+}
+
+// A table of the detail view: `columns` over `list`, indented by two blanks.
+DetailView::Section table_section(std::string heading, std::string table, std::size_t indent = 2) {
+    DetailView::Section section;
+    section.heading = std::move(heading);
+    section.table = std::move(table);
+    section.indent = indent;
+    return section;
 }
 
 const std::vector<TableColumn> kHostColumns = {
@@ -91,14 +85,10 @@ const std::vector<TableColumn> kUsageColumns = {{"HOST", "host_name"},
 }  // namespace
 
 int print_ok(const OutputContext& ctx, std::string_view message) {
-    if (ctx.json) {
-        Json object = Json::object();
-        object["message"] = std::string(message);
-        object["ok"] = true;
-        ctx.print_json(object);
-    } else {
-        write_visible_line(ctx, message);
-    }
+    Json object = Json::object();
+    object["message"] = std::string(message);
+    object["ok"] = true;
+    show(ctx, object, [&](const Json&) { return TextView{{std::string(message)}}; });
     return 0;
 }
 
@@ -107,122 +97,127 @@ int print_ok(const OutputContext& ctx, std::string_view message) {
 void print_hosts_list(const OutputContext& ctx, const Json& reply) { print_items_table(ctx, reply, kHostColumns); }
 
 void print_host_detail(const OutputContext& ctx, const Json& host, const Json& files) {
-    if (ctx.json) return ctx.print_json(host);
-    std::string out = format_field_lines({{"name", json_field_text(host, "name")},
-                                          {"kind", json_field_text(host, "kind")},
-                                          {"availability", json_field_text(host, "availability")},
-                                          {"owner", json_field_text(host, "owner")},
-                                          {"last seen", json_timestamp_text(host, "last_seen_at")}});
-    out += "\nlabels:\n";
-    append_indented_table(format_json_table(member_or_null(host, "label_sources"), kLabelSourceColumns), out);
-    out += "\nagents:\n";
-    append_indented_table(format_agent_table(member_or_null(host, "agents")), out);
-    out += "\nmatching spec objects:\n";
-    append_indented_table(format_json_table(member_or_null(files, "items"), kSpecFileColumns), out);
-    ctx.write_str(out);
+    Json combined = Json::object();
+    combined["files"] = files;
+    combined["host"] = host;
+    show(ctx, combined, [&](const Json&) {
+        DetailView view;
+        view.fields = {{"name", json_field_text(host, "name")},
+                       {"kind", json_field_text(host, "kind")},
+                       {"availability", json_field_text(host, "availability")},
+                       {"owner", json_field_text(host, "owner")},
+                       {"last seen", json_timestamp_text(host, "last_seen_at")}};
+        view.sections = {
+            table_section("labels:", format_json_table(member_or_null(host, "label_sources"), kLabelSourceColumns)),
+            table_section("agents:", format_agent_table(member_or_null(host, "agents"))),
+            table_section("matching spec objects:", format_json_table(member_or_null(files, "items"), kSpecFileColumns)),
+        };
+        return view;
+    });
 }
 
 void print_host_labels_result(const OutputContext& ctx, const Json& reply) {
-    if (ctx.json) return ctx.print_json(reply);
-    write_visible_line(ctx, json_field_text(reply, "name") + ": " + json_value_text(member_or_null(reply, "labels")));
+    print_line(ctx, reply, json_field_text(reply, "name") + ": " + json_value_text(member_or_null(reply, "labels")));
 }
 
 void print_host_availability_result(const OutputContext& ctx, const Json& reply) {
-    if (ctx.json) return ctx.print_json(reply);
-    write_visible_line(ctx, json_field_text(reply, "name") + ": " + json_field_text(reply, "availability"));
+    print_line(ctx, reply, json_field_text(reply, "name") + ": " + json_field_text(reply, "availability"));
 }
 
 void print_host_owner_result(const OutputContext& ctx, const Json& reply) {
-    if (ctx.json) return ctx.print_json(reply);
-    std::vector<std::string> hosts = string_elements(member_or_null(reply, "hosts"));
-    std::string out = "owner changed on " + std::to_string(hosts.size()) + " host(s)\n";
-    append_indented_lines(hosts, out);
-    ctx.write_str(out);
+    show(ctx, reply, [](const Json& r) {
+        std::vector<std::string> hosts = string_elements(member_or_null(r, "hosts"));
+        TextView view{{"owner changed on " + std::to_string(hosts.size()) + " host(s)"}};
+        for (const std::string& host : hosts) view.lines.push_back("  " + host);
+        return view;
+    });
 }
 
 // --- agents -----------------------------------------------------------------
 
 void print_agents_list(const OutputContext& ctx, const Json& reply) {
-    if (ctx.json) return ctx.print_json(reply);
-    ctx.write_str(format_agent_table(member_or_null(reply, "items")));
+    show(ctx, reply, [](const Json& r) {
+        return ListView{agent_table_headers(), agent_table_rows(member_or_null(r, "items")), {}};
+    });
 }
 
 void print_agents_summary(const OutputContext& ctx, const Json& reply, const std::vector<std::string>& by) {
-    if (ctx.json) return ctx.print_json(reply);
-    std::vector<std::string> headers;
-    headers.reserve(by.size() + 1);
-    for (const std::string& key : by) headers.push_back(unicode::to_upper(key));
-    headers.emplace_back("AGENTS");
-    std::vector<TableRow> rows;
-    if (const Json* groups = json::array_member(reply, "groups")) {
-        for (const Json& group : *groups) rows.push_back(agent_group_row(group, by));
-    }
-    std::string out = format_table(headers, rows);
-    out += "total: " + visible_text(json_value_text(member_or_null(reply, "total"))) + "\n";
-    ctx.write_str(out);
+    show(ctx, reply, [&](const Json& r) {
+        ListView view;
+        for (const std::string& key : by) view.headers.push_back(unicode::to_upper(key));
+        view.headers.emplace_back("AGENTS");
+        if (const Json* groups = json::array_member(r, "groups")) {
+            for (const Json& group : *groups) view.rows.push_back(agent_group_row(group, by));
+        }
+        view.footer = {"total: " + json_value_text(member_or_null(r, "total"))};
+        return view;
+    });
 }
 
 void print_agents_pipelines(const OutputContext& ctx, const Json& reply) {
-    if (ctx.json) return ctx.print_json(reply);
-    std::vector<TableRow> rows;
-    if (const Json* items = json::array_member(reply, "items")) {
-        for (const Json& item : *items) rows.push_back(agent_pipeline_row(item));
-    }
-    std::string out = format_table({"HOST", "KIND", "HEALTH", "VALUE", "COMPONENT"}, rows);
-    out += visible_text("history: " + json_value_text(member_or_null(reply, "history_status")) +
-                        ", agents: " + json_value_text(member_or_null(reply, "total"))) +
-           "\n";
-    ctx.write_str(out);
+    show(ctx, reply, [](const Json& r) {
+        ListView view;
+        view.headers = {"HOST", "KIND", "HEALTH", "VALUE", "COMPONENT"};
+        if (const Json* items = json::array_member(r, "items")) {
+            for (const Json& item : *items) view.rows.push_back(agent_pipeline_row(item));
+        }
+        view.footer = {"history: " + json_value_text(member_or_null(r, "history_status")) +
+                       ", agents: " + json_value_text(member_or_null(r, "total"))};
+        return view;
+    });
 }
 
 void print_agent_config(const OutputContext& ctx, const Json& reply) {
-    if (ctx.json) return ctx.print_json(reply);
-    // The file as it is when it goes to a pipe or a file; on a terminal its
-    // control characters are shown, its lines and tabs kept.
-    std::string_view content = json::string_member(reply, "content").value_or(std::string_view());
-    ctx.write_str(ctx.stdout_is_terminal ? visible_lines(content) : std::string(content));
+    show(ctx, reply, [&](const Json& r) {
+        // The file as it is when it goes to a pipe or a file; on a terminal its
+        // control characters are shown, its lines and tabs kept.
+        std::string_view content = json::string_member(r, "content").value_or(std::string_view());
+        return RawView{ctx.stdout_is_terminal ? visible_lines(content) : std::string(content)};
+    });
 }
 
 void print_agent_pipeline(const OutputContext& ctx, const Json& reply) {
-    if (ctx.json) return ctx.print_json(reply);
-    std::string out = format_field_lines({{"artifact", json_field_text(reply, "artifact_hash")},
-                                          {"history", json_field_text(reply, "history_status")},
-                                          {"latest sample", json_field_text(reply, "latest_sample_at")}});
-    out += format_json_table(path_or_null(reply, {"topology", "components"}), kPipelineComponentColumns);
-    out += "\nedges:\n";
-    out += format_json_table(path_or_null(reply, {"topology", "edges"}), kPipelineEdgeColumns);
-    ctx.write_str(out);
+    show(ctx, reply, [](const Json& r) {
+        DetailView view;
+        view.fields = {{"artifact", json_field_text(r, "artifact_hash")},
+                       {"history", json_field_text(r, "history_status")},
+                       {"latest sample", json_field_text(r, "latest_sample_at")}};
+        view.sections = {
+            table_section("", format_json_table(path_or_null(r, {"topology", "components"}), kPipelineComponentColumns), 0),
+            table_section("edges:", format_json_table(path_or_null(r, {"topology", "edges"}), kPipelineEdgeColumns), 0),
+        };
+        return view;
+    });
 }
 
 void print_agent_live(const OutputContext& ctx, const Json& reply) {
-    if (ctx.json) return ctx.print_json(reply);
-    std::string out = format_field_lines({{"state", json_field_text(reply, "state")},
-                                          {"version", json_field_text(member_or_null(reply, "result"), "version")},
-                                          {"error", json_field_text(reply, "error")}});
-    Json components = path_or_null(reply, {"result", "components"});
-    if (components.is_array()) {
-        for (Json& component : components) {
-            if (!component.is_object()) continue;
-            std::vector<std::string> outs;
-            if (const Json* outputs = json::array_member(component, "outputs")) {
-                for (const Json& output : *outputs) outs.push_back(component_output_text(output));
+    show(ctx, reply, [](const Json& r) {
+        DetailView view;
+        view.fields = {{"state", json_field_text(r, "state")},
+                       {"version", json_field_text(member_or_null(r, "result"), "version")},
+                       {"error", json_field_text(r, "error")}};
+        Json components = path_or_null(r, {"result", "components"});
+        if (components.is_array()) {
+            for (Json& component : components) {
+                if (!component.is_object()) continue;
+                std::vector<std::string> outs;
+                if (const Json* outputs = json::array_member(component, "outputs")) {
+                    for (const Json& output : *outputs) outs.push_back(component_output_text(output));
+                }
+                Json received = path_or_null(component, {"metrics", "received_events_total"});
+                Json sent = path_or_null(component, {"metrics", "sent_events_total"});
+                component["outs"] = join(outs, " ");
+                component["received"] = std::move(received);
+                component["sent"] = std::move(sent);
             }
-            const Json& received = path_or_null(component, {"metrics", "received_events_total"});
-            const Json& sent = path_or_null(component, {"metrics", "sent_events_total"});
-            Json received_copy = received;
-            Json sent_copy = sent;
-            component["outs"] = join(outs, " ");
-            component["received"] = std::move(received_copy);
-            component["sent"] = std::move(sent_copy);
         }
-    }
-    out += format_json_table(components, kLiveColumns);
-    ctx.write_str(out);
+        view.sections = {table_section("", format_json_table(components, kLiveColumns), 0)};
+        return view;
+    });
 }
 
 void print_agent_restart_requested(const OutputContext& ctx, const Json& reply) {
-    if (ctx.json) return ctx.print_json(reply);
-    write_visible_line(ctx, "restart requested (" + json_field_text(reply, "id") + ")");
+    print_line(ctx, reply, "restart requested (" + json_field_text(reply, "id") + ")");
 }
 
 void print_agent_logs(const OutputContext& ctx, const Json& reply) { print_items_table(ctx, reply, kLogColumns); }
@@ -234,13 +229,11 @@ void print_agent_component_states(const OutputContext& ctx, const Json& reply) {
 void print_agent_events(const OutputContext& ctx, const Json& reply) { print_items_table(ctx, reply, kEventColumns); }
 
 void print_agent_action_queued(const OutputContext& ctx, const Json& reply) {
-    if (ctx.json) return ctx.print_json(reply);
-    write_visible_line(ctx, "queued " + json_field_text(reply, "type") + " action " + json_field_text(reply, "id"));
+    print_line(ctx, reply, "queued " + json_field_text(reply, "type") + " action " + json_field_text(reply, "id"));
 }
 
 void print_agent_diagnostics_requested(const OutputContext& ctx, const Json& reply, std::string_view host) {
-    if (ctx.json) return ctx.print_json(reply);
-    write_visible_line(ctx, "requested diagnostics " + json_field_text(reply, "id") + " from " + std::string(host));
+    print_line(ctx, reply, "requested diagnostics " + json_field_text(reply, "id") + " from " + std::string(host));
 }
 
 void print_agent_diagnostics_list(const OutputContext& ctx, const Json& reply) {
@@ -248,17 +241,19 @@ void print_agent_diagnostics_list(const OutputContext& ctx, const Json& reply) {
 }
 
 void print_agent_diagnostics_written(const OutputContext& ctx, const Json& written) {
-    if (ctx.json) return ctx.print_json(written);
-    write_visible_line(ctx, "wrote " + json_field_text(written, "file") + " (" +
-                                detail::compact_or_null(json::member(written, "size")) + " bytes)");
+    print_line(ctx, written,
+               "wrote " + json_field_text(written, "file") + " (" + detail::compact_or_null(json::member(written, "size")) +
+                   " bytes)");
 }
 
 // --- placements and usage ----------------------------------------------------
 
 void print_placement_list(const OutputContext& ctx, const Json& reply) {
-    if (ctx.json) return ctx.print_json(reply);
-    std::vector<TableRow> rows;
-    if (const Json* items = json::array_member(reply, "items")) {
+    show(ctx, reply, [](const Json& r) {
+        ListView view;
+        view.headers = {"PLACEMENT", "OWNER", "LABEL", "SPREAD", "PICKED", "SHORTFALL", "HOSTS"};
+        const Json* items = json::array_member(r, "items");
+        if (items == nullptr) return view;
         for (const Json& placement : *items) {
             const Json* groups = json::array_member(placement, "groups");
             if (groups == nullptr) continue;
@@ -269,56 +264,63 @@ void print_placement_list(const OutputContext& ctx, const Json& reply) {
                 std::uint64_t shortfall =
                     count > 0 && static_cast<std::uint64_t>(count) > picked ? static_cast<std::uint64_t>(count) - picked
                                                                             : 0;
-                rows.push_back({json_field_text(placement, "name"), json_field_text(placement, "owner"),
-                                json_field_text(placement, "label"), json_field_text(group, "spread_value"),
-                                std::to_string(picked) + "/" + std::to_string(count), std::to_string(shortfall),
-                                json_value_text(member_or_null(group, "hosts"))});
+                view.rows.push_back({json_field_text(placement, "name"), json_field_text(placement, "owner"),
+                                     json_field_text(placement, "label"), json_field_text(group, "spread_value"),
+                                     std::to_string(picked) + "/" + std::to_string(count), std::to_string(shortfall),
+                                     json_value_text(member_or_null(group, "hosts"))});
             }
         }
-    }
-    ctx.write_str(format_table({"PLACEMENT", "OWNER", "LABEL", "SPREAD", "PICKED", "SHORTFALL", "HOSTS"}, rows));
+        return view;
+    });
 }
 
 void print_usage_list(const OutputContext& ctx, const Json& agents) {
-    if (ctx.json) return ctx.print_json(agents);
-    std::string out = format_json_table(agents, kUsageColumns);
-    out += "hosts collecting: " + std::to_string(agents.is_array() ? agents.size() : 0) + "\n";
-    ctx.write_str(out);
+    show(ctx, agents, [](const Json& list) {
+        ListView view = column_view(list, kUsageColumns);
+        view.footer = {"hosts collecting: " + std::to_string(list.is_array() ? list.size() : 0)};
+        return view;
+    });
 }
 
-void print_usage_detail(const OutputContext& ctx, const Json& view) {
-    if (ctx.json) return ctx.print_json(view);
+namespace {
+
+DetailView usage_detail_view(const Json& view) {
     const Json& collects = member_or_null(view, "collects");
     const Json& health = member_or_null(view, "health");
-    if (collects.is_null()) {
-        write_visible_line(ctx, json_value_text(member_or_null(view, "host")) + " collects no usage");
-        return;
-    }
-    std::string out = format_field_lines({{"host", json_value_text(member_or_null(view, "host"))},
-                                          {"object", json_value_text(member_or_null(collects, "object"))},
-                                          {"interval", json_value_text(member_or_null(collects, "interval"))},
-                                          {"port", json_value_text(member_or_null(collects, "port"))},
-                                          {"unmapped", json_value_text(member_or_null(collects, "unmapped"))},
-                                          {"collected", json_timestamp_text(health, "last_collection")},
-                                          {"products seen", json_value_text(member_or_null(health, "products"))},
-                                          {"error", json_value_text(member_or_null(health, "error"))}});
+    DetailView detail;
+    detail.fields = {{"host", json_value_text(member_or_null(view, "host"))},
+                     {"object", json_value_text(member_or_null(collects, "object"))},
+                     {"interval", json_value_text(member_or_null(collects, "interval"))},
+                     {"port", json_value_text(member_or_null(collects, "port"))},
+                     {"unmapped", json_value_text(member_or_null(collects, "unmapped"))},
+                     {"collected", json_timestamp_text(health, "last_collection")},
+                     {"products seen", json_value_text(member_or_null(health, "products"))},
+                     {"error", json_value_text(member_or_null(health, "error"))}};
     const Json* products = json::array_member(collects, "products");
     if (products != nullptr && !products->empty()) {
-        out += "\nproducts:\n";
+        DetailView::Section section{"products:", "", {}};
         for (const Json& product : *products) {
-            out += "  " + visible_text(json_value_text(member_or_null(product, "name")) + " " +
-                                       join(element_texts(member_or_null(product, "match")), ", ")) +
-                   "\n";
+            section.lines.push_back(json_value_text(member_or_null(product, "name")) + " " +
+                                    join(element_texts(member_or_null(product, "match")), ", "));
         }
+        detail.sections.push_back(std::move(section));
     }
     const Json* domains = detail::at_path(collects, {"web", "domains"});
     if (domains != nullptr && domains->is_array() && !domains->empty()) {
-        out += "\nweb domains (nothing else is recorded):\n  ";
-        out += visible_text(join(element_texts(*domains), ", ")) + "\n";
+        detail.sections.push_back({"web domains (nothing else is recorded):", "", {join(element_texts(*domains), ", ")}});
     } else {
-        out += "\nno web domains: no browser is observed\n";
+        detail.sections.push_back({"no web domains: no browser is observed", "", {}});
     }
-    ctx.write_str(out);
+    return detail;
+}
+
+}  // namespace
+
+void print_usage_detail(const OutputContext& ctx, const Json& view) {
+    if (member_or_null(view, "collects").is_null()) {
+        return print_line(ctx, view, json_value_text(member_or_null(view, "host")) + " collects no usage");
+    }
+    show(ctx, view, usage_detail_view);
 }
 
 }  // namespace wm::output

@@ -1,6 +1,6 @@
 #include "wm/output/output_context.hpp"
 
-#include "wm/core/json.hpp"
+#include "wm/output/views.hpp"
 
 namespace wm::output {
 
@@ -22,10 +22,6 @@ void OutputContext::eprintln(std::string_view text) const noexcept {
     }
 }
 
-void OutputContext::print_json(const Json& value) const {
-    std::string text = json::to_pretty(value);
-    text += '\n';
-    stdout_writer->write_all(text);
-}
+void OutputContext::print_json(const Json& value) const { stdout_writer->write_all(json_text(value)); }
 
 }  // namespace wm::output

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "reply_access.hpp"
-#include "wm/api/request.hpp"
 #include "wm/core/json.hpp"
 #include "wm/core/unicode.hpp"
 #include "wm/core/utf8.hpp"
@@ -158,8 +157,12 @@ std::string revision_cell(const Json& agent, std::string_view key) {
 
 }  // namespace
 
-std::string format_agent_table(const Json& list) {
-    std::vector<std::vector<std::string>> rows;
+std::vector<std::string> agent_table_headers() {
+    return {"HOST", "KIND", "VERSION", "HEALTH", "SYNC", "DESIRED", "APPLIED", "FLAGS"};
+}
+
+std::vector<TableRow> agent_table_rows(const Json& list) {
+    std::vector<TableRow> rows;
     if (list.is_array()) {
         for (const Json& agent : list) {
             std::string sync = json_field_text(agent, "sync");
@@ -173,8 +176,10 @@ std::string format_agent_table(const Json& list) {
                             flags.empty() ? "-" : join(flags, ",")});
         }
     }
-    return format_table({"HOST", "KIND", "VERSION", "HEALTH", "SYNC", "DESIRED", "APPLIED", "FLAGS"}, rows);
+    return rows;
 }
+
+std::string format_agent_table(const Json& list) { return format_table(agent_table_headers(), agent_table_rows(list)); }
 
 std::vector<std::string> collect_attr_keys(const Json& list) {
     std::vector<std::string> keys;
@@ -200,12 +205,6 @@ std::string revision_hash_text(const Json& reference) {
     }
     if (auto rev = as_i64(json::member(reference, "revision"))) return "r" + std::to_string(*rev) + " " + hash;
     return hash;
-}
-
-std::string agent_api_path(const Json& agent) {
-    std::string path = "/api/v1/agents/";
-    if (auto id = json::string_member(agent, "id")) path += api::encode_path_segment(*id);
-    return path;
 }
 
 std::optional<std::string> env_file_value(std::string_view text, std::string_view name) {

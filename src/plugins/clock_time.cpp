@@ -150,7 +150,7 @@ Result<ClockTime> parse_rfc3339(std::string_view text) {
     return ClockTime{seconds, static_cast<std::int32_t>(nanos)};
 }
 
-PluginResult<ClockTime> parse_default_time(std::string_view text) {
+Expected<ClockTime> parse_default_time(std::string_view text) {
     auto parsed = parse_rfc3339(text);
     if (!parsed) return PluginError::invalid_request("default_time " + std::string(text) + ": " + parsed.error());
     return *parsed;

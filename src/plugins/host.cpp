@@ -122,7 +122,7 @@ struct PluginHost::Impl {
         return it == table.end() ? nullptr : it->second;
     }
 
-    PluginResult<std::shared_ptr<const wasm::Module>> compile_module(const ModuleId& id,
+    Expected<std::shared_ptr<const wasm::Module>> compile_module(const ModuleId& id,
                                                                      std::span<const std::uint8_t> bytes);
 };
 
@@ -138,7 +138,7 @@ PluginHost::~PluginHost() = default;
 
 const PluginHostConfig& PluginHost::config() const { return impl_->config; }
 
-PluginResult<std::unique_ptr<PluginHost>> PluginHost::create(PluginHostConfig config) {
+Expected<std::unique_ptr<PluginHost>> PluginHost::create(PluginHostConfig config) {
     auto impl = std::make_unique<Impl>();
     impl->config = std::move(config);
 
@@ -176,7 +176,7 @@ PluginHost::LoadCounts PluginHost::load_counts() const {
 
 bool PluginHost::is_loaded(const ModuleId& id) const { return impl_->find(id) != nullptr; }
 
-PluginResult<std::shared_ptr<const wasm::Module>> PluginHost::Impl::compile_module(
+Expected<std::shared_ptr<const wasm::Module>> PluginHost::Impl::compile_module(
     const ModuleId& id, std::span<const std::uint8_t> bytes) {
     if (!config.cache_dir) {
         auto module = wasm::Module::compile(engine, bytes);
@@ -208,7 +208,7 @@ PluginResult<std::shared_ptr<const wasm::Module>> PluginHost::Impl::compile_modu
     return std::move(*reloaded);
 }
 
-PluginResult<ModuleId> PluginHost::load_module(std::span<const std::uint8_t> bytes) {
+Expected<ModuleId> PluginHost::load_module(std::span<const std::uint8_t> bytes) {
     const ModuleId id = ModuleId::of(bytes);
     if (impl_->find(id)) return id;
 
@@ -216,7 +216,7 @@ PluginResult<ModuleId> PluginHost::load_module(std::span<const std::uint8_t> byt
     if (impl_->find(id)) return id;  // a concurrent loader finished first
 
     auto module = impl_->compile_module(id, bytes);
-    if (!module) return std::move(module).take_error();
+    if (!module) return std::move(module).error();
 
     auto pre = impl_->linker->prelink(*module);
     if (!pre) return PluginError::instantiate(pre.error());
@@ -236,11 +236,11 @@ PluginResult<ModuleId> PluginHost::load_module(std::span<const std::uint8_t> byt
     return id;
 }
 
-PluginResult<std::shared_ptr<const LoadedModule>> PluginHost::resolve_module(const ModuleRef& ref) {
+Expected<std::shared_ptr<const LoadedModule>> PluginHost::resolve_module(const ModuleRef& ref) {
     ModuleId id;
     if (const auto* bytes = ref.as_bytes()) {
         auto loaded = load_module(*bytes);
-        if (!loaded) return std::move(loaded).take_error();
+        if (!loaded) return std::move(loaded).error();
         id = *loaded;
     } else {
         id = *ref.as_id();
@@ -250,7 +250,7 @@ PluginResult<std::shared_ptr<const LoadedModule>> PluginHost::resolve_module(con
     return module;
 }
 
-PluginResult<std::string> PluginHost::run_output(const ModuleRef& ref, std::string_view request,
+Expected<std::string> PluginHost::run_output(const ModuleRef& ref, std::string_view request,
                                                  const ClockTime& clock) {
     const PluginHostConfig& config = impl_->config;
     if (request.size() > config.max_request_bytes) {
@@ -258,7 +258,7 @@ PluginResult<std::string> PluginHost::run_output(const ModuleRef& ref, std::stri
                                             " bytes");
     }
     auto resolved = resolve_module(ref);
-    if (!resolved) return std::move(resolved).take_error();
+    if (!resolved) return std::move(resolved).error();
     const std::shared_ptr<const LoadedModule> module = std::move(*resolved);
 
     auto stdout_pipe = std::make_shared<wasm::OutputPipe>(config.max_output_bytes);
@@ -285,7 +285,7 @@ PluginResult<std::string> PluginHost::run_output(const ModuleRef& ref, std::stri
         }
         auto instance = module->pre().instantiate(*store);
         if (!instance) {
-            failure = instance.error();
+            failure = wasm::run_error(instance.error());
         } else {
             const auto type = module->pre().module()->export_func_type("_start");
             if (!type) {
@@ -294,7 +294,7 @@ PluginResult<std::string> PluginHost::run_output(const ModuleRef& ref, std::stri
                 failure = wasm::RunError::failed("function export `_start` takes parameters or returns results");
             } else {
                 auto called = (*instance)->call(*store, "_start", {});
-                if (!called) failure = called.error();
+                if (!called) failure = wasm::run_error(called.error());
             }
         }
         store.reset();  // the module's memory goes before the outcome is looked at
@@ -315,18 +315,18 @@ PluginResult<std::string> PluginHost::run_output(const ModuleRef& ref, std::stri
 }
 
 template <>
-PluginResult<RawResponse> PluginHost::run<RawResponse>(const ModuleRef& ref, std::string_view request,
+Expected<RawResponse> PluginHost::run<RawResponse>(const ModuleRef& ref, std::string_view request,
                                                        const ClockTime& clock) {
     auto output = run_output(ref, request, clock);
-    if (!output) return std::move(output).take_error();
+    if (!output) return std::move(output).error();
     return read_telegraf_reply(*output);
 }
 
 template <>
-PluginResult<VrlResponse> PluginHost::run<VrlResponse>(const ModuleRef& ref, std::string_view request,
+Expected<VrlResponse> PluginHost::run<VrlResponse>(const ModuleRef& ref, std::string_view request,
                                                        const ClockTime& clock) {
     auto output = run_output(ref, request, clock);
-    if (!output) return std::move(output).take_error();
+    if (!output) return std::move(output).error();
     return read_vrl_reply(*output);
 }
 

@@ -152,8 +152,9 @@ std::string PluginError::text() const {
 }
 
 Error PluginError::to_error() const {
-    if (kind_ == Kind::Cache) return Error::plain(detail_).wrap("module cache " + path_.string());
-    return Error::plain(text());
+    auto payload = std::make_shared<const PluginError>(*this);
+    if (kind_ == Kind::Cache) return Error(detail_, payload).wrap("module cache " + path_.string());
+    return Error(text(), payload);
 }
 
 }  // namespace wm::plugins

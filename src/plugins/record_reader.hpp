@@ -18,7 +18,7 @@
 
 namespace wm::plugins::detail {
 
-using json::Reader;
+using json::PullReader;
 using json::Token;
 
 enum class Presence {
@@ -36,7 +36,7 @@ struct FieldSpec {
 // value of field `index` and stores it. Fields never seen keep whatever the
 // caller initialised them with (their default or "absent").
 template <class ReadField>
-void read_record(Reader& reader, std::string_view name, std::span<const FieldSpec> fields, ReadField&& read_field) {
+void read_record(PullReader& reader, std::string_view name, std::span<const FieldSpec> fields, ReadField&& read_field) {
     const Token token = reader.peek();
     if (token == Token::Object) {
         reader.begin_object();
@@ -80,23 +80,23 @@ void read_record(Reader& reader, std::string_view name, std::span<const FieldSpe
     reader.invalid_type("struct " + std::string(name));
 }
 
-inline std::optional<std::string> read_optional_string(Reader& reader) {
+inline std::optional<std::string> read_optional_string(PullReader& reader) {
     if (reader.take_null()) return std::nullopt;
     return reader.read_string();
 }
 
-inline std::uint32_t read_u32(Reader& reader) {
+inline std::uint32_t read_u32(PullReader& reader) {
     return static_cast<std::uint32_t>(reader.read_u64("u32", std::numeric_limits<std::uint32_t>::max()));
 }
 
 template <class ReadItem>
-void read_sequence(Reader& reader, ReadItem&& read_item) {
+void read_sequence(PullReader& reader, ReadItem&& read_item) {
     reader.begin_array();
     while (reader.next_element()) read_item();
     reader.end_array();
 }
 
-inline std::vector<std::string> read_string_list(Reader& reader) {
+inline std::vector<std::string> read_string_list(PullReader& reader) {
     std::vector<std::string> out;
     read_sequence(reader, [&] { out.push_back(reader.read_string()); });
     return out;
@@ -104,7 +104,7 @@ inline std::vector<std::string> read_string_list(Reader& reader) {
 
 // Map members in text order; a repeated key keeps its last value.
 template <class ReadValue>
-void read_map(Reader& reader, ReadValue&& read_value) {
+void read_map(PullReader& reader, ReadValue&& read_value) {
     reader.begin_object();
     while (auto key = reader.next_key()) read_value(std::move(*key));
     reader.end_object();

@@ -18,7 +18,7 @@ std::optional<PluginError> check_abi(std::uint32_t abi) {
 // Fills in the current time when the request has none; otherwise reads the
 // given text, which is sent as it is. Returns the instant for the module's
 // wall clock.
-PluginResult<ClockTime> settle_default_time(std::optional<std::string>& default_time) {
+Expected<ClockTime> settle_default_time(std::optional<std::string>& default_time) {
     if (!default_time) {
         const ClockTime now = system_time_now();
         default_time = format_timestamp(now);
@@ -60,11 +60,11 @@ struct PreparedRequest {
 
 // The checks and the default time, before anything is started.
 template <class Request, class Write>
-PluginResult<PreparedRequest> prepare_request(const Request& request, Write&& write) {
+Expected<PreparedRequest> prepare_request(const Request& request, Write&& write) {
     if (auto error = check_abi(request.abi)) return std::move(*error);
     Request copy = request;
     auto clock = settle_default_time(copy.default_time);
-    if (!clock) return std::move(clock).take_error();
+    if (!clock) return std::move(clock).error();
     std::string json = write(copy);
     if (auto error = check_request_text(json)) return std::move(*error);
     return PreparedRequest{std::move(json), *clock};
@@ -75,37 +75,37 @@ template <class Run>
 auto run_with_command_host(std::optional<std::filesystem::path> cache_dir, Run&& run) {
     return on_worker_thread([&]() -> decltype(run(std::declval<PluginHost&>())) {
         auto host = PluginHost::create(PluginHostConfig::for_commands(std::move(cache_dir)));
-        if (!host) return std::move(host).take_error();
+        if (!host) return std::move(host).error();
         return run(**host);
     });
 }
 
 }  // namespace
 
-PluginResult<TelegrafParseResponse> run_telegraf_parse_request(PluginHost& host, std::span<const std::uint8_t> module,
+Expected<TelegrafParseResponse> run_telegraf_parse_request(PluginHost& host, std::span<const std::uint8_t> module,
                                                                 const TelegrafParseRequest& request) {
     auto prepared = prepare_request(request, [](const TelegrafParseRequest& r) { return r.to_json(); });
-    if (!prepared) return std::move(prepared).take_error();
+    if (!prepared) return std::move(prepared).error();
     auto reply = host.run<RawResponse>(ModuleRef::bytes(module), prepared->json, prepared->clock);
-    if (!reply) return std::move(reply).take_error();
+    if (!reply) return std::move(reply).error();
     return accept_telegraf_reply(std::move(*reply));
 }
 
-PluginResult<VrlResponse> run_vector_vrl_request(PluginHost& host, std::span<const std::uint8_t> module,
+Expected<VrlResponse> run_vector_vrl_request(PluginHost& host, std::span<const std::uint8_t> module,
                                                  const VrlRequest& request) {
     auto prepared = prepare_request(request, [](const VrlRequest& r) { return r.to_json_bytes(); });
-    if (!prepared) return std::move(prepared).take_error();
+    if (!prepared) return std::move(prepared).error();
     return host.run<VrlResponse>(ModuleRef::bytes(module), prepared->json, prepared->clock);
 }
 
-PluginResult<TelegrafParseResponse> run_telegraf_parse_task(std::optional<std::filesystem::path> cache_dir,
+Expected<TelegrafParseResponse> run_telegraf_parse_task(std::optional<std::filesystem::path> cache_dir,
                                                              std::span<const std::uint8_t> module,
                                                              const TelegrafParseRequest& request) {
     return run_with_command_host(std::move(cache_dir),
                                  [&](PluginHost& host) { return run_telegraf_parse_request(host, module, request); });
 }
 
-PluginResult<VrlResponse> run_vector_vrl_task(std::optional<std::filesystem::path> cache_dir,
+Expected<VrlResponse> run_vector_vrl_task(std::optional<std::filesystem::path> cache_dir,
                                               std::span<const std::uint8_t> module, const VrlRequest& request) {
     return run_with_command_host(std::move(cache_dir),
                                  [&](PluginHost& host) { return run_vector_vrl_request(host, module, request); });

@@ -8,7 +8,7 @@ namespace wm::plugins {
 
 using detail::FieldSpec;
 using detail::Presence;
-using json::Reader;
+using json::PullReader;
 
 std::string base64_encode(std::string_view bytes) {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -97,7 +97,7 @@ constexpr std::array<FieldSpec, 5> kRawResponseFields{{
     {"error", Presence::Defaulted},
 }};
 
-Metric read_metric(Reader& reader) {
+Metric read_metric(PullReader& reader) {
     Metric m;
     detail::read_record(reader, "Metric", kMetricFields, [&](std::size_t field) {
         switch (field) {
@@ -116,7 +116,7 @@ Metric read_metric(Reader& reader) {
     return m;
 }
 
-SampleResult read_sample_result(Reader& reader) {
+SampleResult read_sample_result(PullReader& reader) {
     SampleResult r;
     detail::read_record(reader, "SampleResult", kSampleResultFields, [&](std::size_t field) {
         switch (field) {
@@ -130,7 +130,7 @@ SampleResult read_sample_result(Reader& reader) {
     return r;
 }
 
-RawResponse read_raw_response(Reader& reader) {
+RawResponse read_raw_response(PullReader& reader) {
     RawResponse r;
     detail::read_record(reader, "RawResponse", kRawResponseFields, [&](std::size_t field) {
         switch (field) {
@@ -152,11 +152,10 @@ RawResponse read_raw_response(Reader& reader) {
 }
 
 template <class Record>
-Result<Record> read_whole(std::string_view bytes, Record (*read)(Reader&)) {
-    json::ReadError error;
-    auto record = json::read_strict(bytes, read, error);
-    if (!record) return fail(error.text());
-    return std::move(*record);
+Result<Record> read_whole(std::string_view bytes, Record (*read)(PullReader&)) {
+    auto record = json::read_strict(bytes, read);
+    if (!record) return fail(record.error().message());
+    return std::move(record).value();
 }
 
 }  // namespace
@@ -167,7 +166,7 @@ Result<SampleResult> SampleResult::from_json(std::string_view bytes) { return re
 
 Result<RawResponse> RawResponse::from_json(std::string_view bytes) { return read_whole(bytes, read_raw_response); }
 
-PluginResult<RawResponse> read_telegraf_reply(std::string_view bytes) {
+Expected<RawResponse> read_telegraf_reply(std::string_view bytes) {
     auto read = RawResponse::from_json(bytes);
     if (!read) return PluginError::response(read.error());
     RawResponse reply = std::move(read).value();
@@ -176,7 +175,7 @@ PluginResult<RawResponse> read_telegraf_reply(std::string_view bytes) {
     return reply;
 }
 
-PluginResult<TelegrafParseResponse> accept_telegraf_reply(RawResponse reply) {
+Expected<TelegrafParseResponse> accept_telegraf_reply(RawResponse reply) {
     if (!reply.results) return PluginError::response("no results");
     TelegrafParseResponse out;
     out.abi = reply.abi;

@@ -8,7 +8,7 @@ namespace wm::plugins {
 
 using detail::FieldSpec;
 using detail::Presence;
-using json::Reader;
+using json::PullReader;
 
 // ---------------------------------------------------------------------------
 // Request
@@ -102,13 +102,13 @@ constexpr std::array<FieldSpec, 7> kResponseFields{{
     {"results", Presence::Defaulted},
 }};
 
-std::optional<std::string> read_raw(Reader& reader) {
+std::optional<std::string> read_raw(PullReader& reader) {
     std::optional<std::string> error;
     detail::read_record(reader, "Raw", kRawFields, [&](std::size_t) { error = detail::read_optional_string(reader); });
     return error;
 }
 
-VrlLabel read_label(Reader& reader) {
+VrlLabel read_label(PullReader& reader) {
     VrlLabel l;
     detail::read_record(reader, "VrlLabel", kLabelFields, [&](std::size_t field) {
         switch (field) {
@@ -121,7 +121,7 @@ VrlLabel read_label(Reader& reader) {
     return l;
 }
 
-VrlDiagnostic read_diagnostic(Reader& reader) {
+VrlDiagnostic read_diagnostic(PullReader& reader) {
     VrlDiagnostic d;
     detail::read_record(reader, "VrlDiagnostic", kDiagnosticFields, [&](std::size_t field) {
         switch (field) {
@@ -135,7 +135,7 @@ VrlDiagnostic read_diagnostic(Reader& reader) {
     return d;
 }
 
-VrlResult read_result(Reader& reader) {
+VrlResult read_result(PullReader& reader) {
     VrlResult r;
     detail::read_record(reader, "VrlResult", kResultFields, [&](std::size_t field) {
         switch (field) {
@@ -150,7 +150,7 @@ VrlResult read_result(Reader& reader) {
     return r;
 }
 
-VrlResponse read_response(Reader& reader) {
+VrlResponse read_response(PullReader& reader) {
     VrlResponse v;
     detail::read_record(reader, "VrlResponse", kResponseFields, [&](std::size_t field) {
         switch (field) {
@@ -168,14 +168,13 @@ VrlResponse read_response(Reader& reader) {
 
 }  // namespace
 
-PluginResult<VrlResponse> read_vrl_reply(std::string_view bytes) {
-    json::ReadError error;
-    auto probe = json::read_strict(bytes, read_raw, error);
-    if (!probe) return PluginError::response(error.text());
+Expected<VrlResponse> read_vrl_reply(std::string_view bytes) {
+    auto probe = json::read_strict(bytes, read_raw);
+    if (!probe) return PluginError::response(probe.error().message());
     if (*probe) return PluginError::rejected(std::move(**probe));
-    auto reply = json::read_strict(bytes, read_response, error);
-    if (!reply) return PluginError::response(error.text());
-    return std::move(*reply);
+    auto reply = json::read_strict(bytes, read_response);
+    if (!reply) return PluginError::response(reply.error().message());
+    return std::move(reply).value();
 }
 
 // ---------------------------------------------------------------------------

@@ -84,63 +84,63 @@ std::string name_list(std::span<const std::string_view> names) {
     return out;
 }
 
-Reader::Scope Reader::key(std::string_view key) {
+FieldReader::Scope FieldReader::key(std::string_view key) {
     path_.push_back(PathSegment{PathSegment::Kind::Key, std::string(key), 0});
     return Scope(*this);
 }
 
-Reader::Scope Reader::index(std::size_t index) {
+FieldReader::Scope FieldReader::index(std::size_t index) {
     path_.push_back(PathSegment{PathSegment::Kind::Index, {}, index});
     return Scope(*this);
 }
 
-Reader::Scope Reader::variant(std::string_view name) {
+FieldReader::Scope FieldReader::variant(std::string_view name) {
     path_.push_back(PathSegment{PathSegment::Kind::Variant, std::string(name), 0});
     return Scope(*this);
 }
 
-bool Reader::fail(std::string message) {
+bool FieldReader::fail(std::string message) {
     if (!error_) error_ = ReadError{path_text(path_), std::move(message)};
     return false;
 }
 
-bool Reader::missing_field(std::string_view key) {
+bool FieldReader::missing_field(std::string_view key) {
     return fail("missing field `" + std::string(key) + "`");
 }
 
-bool Reader::unknown_field(std::string_view key, std::span<const std::string_view> expected) {
+bool FieldReader::unknown_field(std::string_view key, std::span<const std::string_view> expected) {
     if (expected.empty()) return fail("unknown field `" + std::string(key) + "`, there are no fields");
     return fail("unknown field `" + std::string(key) + "`, expected " + name_list(expected));
 }
 
-bool Reader::duplicate_field(std::string_view key) {
+bool FieldReader::duplicate_field(std::string_view key) {
     return fail("duplicate field `" + std::string(key) + "`");
 }
 
-bool Reader::invalid_type(const Json& found, std::string_view expected, bool redact_strings) {
+bool FieldReader::invalid_type(const Json& found, std::string_view expected, bool redact_strings) {
     return fail("invalid type: " + found_text(found, redact_strings) + ", expected " + std::string(expected));
 }
 
-bool Reader::invalid_value(const Json& found, std::string_view expected) {
+bool FieldReader::invalid_value(const Json& found, std::string_view expected) {
     return invalid_value_text(found_text(found), expected);
 }
 
-bool Reader::invalid_value_text(std::string_view found, std::string_view expected) {
+bool FieldReader::invalid_value_text(std::string_view found, std::string_view expected) {
     return fail("invalid value: " + std::string(found) + ", expected " + std::string(expected));
 }
 
-bool Reader::invalid_length(std::size_t length, std::string_view expected) {
+bool FieldReader::invalid_length(std::size_t length, std::string_view expected) {
     return fail("invalid length " + std::to_string(length) + ", expected " + std::string(expected));
 }
 
-bool Reader::unknown_variant(std::string_view name, std::span<const std::string_view> expected) {
+bool FieldReader::unknown_variant(std::string_view name, std::span<const std::string_view> expected) {
     if (expected.empty()) return fail("unknown variant `" + std::string(name) + "`, there are no variants");
     return fail("unknown variant `" + std::string(name) + "`, expected " + name_list(expected));
 }
 
 namespace detail {
 
-bool read_unsigned(Reader& r, const Json& v, std::uint64_t max, std::string_view expected,
+bool read_unsigned(FieldReader& r, const Json& v, std::uint64_t max, std::string_view expected,
                    std::uint64_t& out) {
     if (v.is_number_unsigned()) {
         auto n = v.get<std::uint64_t>();
@@ -157,7 +157,7 @@ bool read_unsigned(Reader& r, const Json& v, std::uint64_t max, std::string_view
     return r.invalid_type(v, expected);
 }
 
-bool read_signed(Reader& r, const Json& v, std::int64_t min, std::int64_t max, std::string_view expected,
+bool read_signed(FieldReader& r, const Json& v, std::int64_t min, std::int64_t max, std::string_view expected,
                  std::int64_t& out) {
     if (v.is_number_unsigned()) {
         auto n = v.get<std::uint64_t>();
@@ -174,7 +174,7 @@ bool read_signed(Reader& r, const Json& v, std::int64_t min, std::int64_t max, s
     return r.invalid_type(v, expected);
 }
 
-bool read_enum_index(Reader& r, const Json& v, std::span<const std::string_view> names, std::size_t& out) {
+bool read_enum_index(FieldReader& r, const Json& v, std::span<const std::string_view> names, std::size_t& out) {
     auto match = [&](const std::string& name) -> bool {
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (names[i] == name) {
@@ -209,7 +209,7 @@ std::span<const std::string_view> EnumTraits<AgentKind>::names() {
     return names;
 }
 
-bool Codec<LabelSelector>::read(Reader& r, const Json& v, LabelSelector& out) {
+bool Codec<LabelSelector>::read(FieldReader& r, const Json& v, LabelSelector& out) {
     auto selector = LabelSelector::from_value(v);
     if (!selector) return r.fail(selector.error());
     out = std::move(*selector);

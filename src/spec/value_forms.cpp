@@ -41,7 +41,7 @@ Json FileValue::to_json_value() const {
     return out;
 }
 
-bool Codec<FileValue>::read(Reader& r, const Json& v, FileValue& out) {
+bool Codec<FileValue>::read(FieldReader& r, const Json& v, FileValue& out) {
     if (v.is_object() && v.size() == 1) {
         auto it = v.begin();
         if (it.value().is_string()) {
@@ -72,7 +72,7 @@ Json SecretValue::to_json_value() const {
     return out;
 }
 
-bool Codec<SecretValue>::read(Reader& r, const Json& v, SecretValue& out) {
+bool Codec<SecretValue>::read(FieldReader& r, const Json& v, SecretValue& out) {
     if (v.is_object() && v.size() == 1) {
         auto it = v.begin();
         if (it.key() == "secretRef" && it.value().is_string()) {
@@ -118,7 +118,7 @@ Json ParamRef::to_json_value() const {
     return out;
 }
 
-bool Codec<ParamRef>::read(Reader& r, const Json& v, ParamRef& out) {
+bool Codec<ParamRef>::read(FieldReader& r, const Json& v, ParamRef& out) {
     if (v.is_string()) {
         out = ParamRef::literal(v.get<std::string>());
         return true;
@@ -157,7 +157,7 @@ Result<Evidence> evidence_from_str(std::string_view text) {
     return fail("evidence " + quoted(text) + " is not \"off\", \"failure\", \"trace\" or \"always\"");
 }
 
-bool Codec<Evidence>::read(Reader& r, const Json& v, Evidence& out) {
+bool Codec<Evidence>::read(FieldReader& r, const Json& v, Evidence& out) {
     if (!v.is_string()) return r.fail(std::string(kEvidenceKindMessage));
     auto e = evidence_from_str(v.get_ref<const std::string&>());
     if (!e) return r.fail(e.error());

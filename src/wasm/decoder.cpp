@@ -29,7 +29,7 @@ struct DecodeError {
 };
 [[noreturn]] void bad(std::string message) { throw DecodeError{std::move(message)}; }
 
-struct Reader {
+struct ByteCursor {
     const uint8_t* p;
     const uint8_t* end;
 
@@ -118,7 +118,7 @@ bool is_num_or_vec(ValType t) {
 }
 bool is_ref(ValType t) { return t == ValType::FuncRef || t == ValType::ExternRef; }
 
-ValType read_valtype(Reader& r) {
+ValType read_valtype(ByteCursor& r) {
     uint8_t b = r.u8();
     switch (b) {
         case 0x7F: case 0x7E: case 0x7D: case 0x7C: case 0x7B: case 0x70: case 0x6F:
@@ -127,12 +127,12 @@ ValType read_valtype(Reader& r) {
             bad("malformed value type");
     }
 }
-ValType read_reftype(Reader& r) {
+ValType read_reftype(ByteCursor& r) {
     uint8_t b = r.u8();
     if (b == 0x70 || b == 0x6F) return static_cast<ValType>(b);
     bad("malformed reference type");
 }
-Limits read_limits(Reader& r, bool memory) {
+Limits read_limits(ByteCursor& r, bool memory) {
     uint8_t flags = r.u8();
     if (flags > 1) bad(memory ? "malformed memory limits flags" : "malformed table limits flags");
     Limits l;
@@ -162,7 +162,7 @@ public:
                  std::optional<uint32_t> data_count)
         : m_(m), refs_(refs), checks_(checks), data_count_(data_count) {}
 
-    CompiledFunc compile(uint32_t func_index, Reader& r);
+    CompiledFunc compile(uint32_t func_index, ByteCursor& r);
 
 private:
     struct Ctrl {
@@ -330,16 +330,16 @@ private:
         for (uint32_t at : c.patches) code_[at] = to;
     }
 
-    void block_type(Reader& r, const std::vector<ValType>*& params, const std::vector<ValType>*& results);
-    uint32_t memarg(Reader& r, uint32_t natural_log2);
+    void block_type(ByteCursor& r, const std::vector<ValType>*& params, const std::vector<ValType>*& results);
+    uint32_t memarg(ByteCursor& r, uint32_t natural_log2);
     void need_memory() const {
         if (m_.memories.empty()) bad("unknown memory 0");
     }
     void need_table(uint32_t t) const {
         if (t >= m_.tables.size()) bad("unknown table");
     }
-    void simd(Reader& r);
-    void misc(Reader& r);
+    void simd(ByteCursor& r);
+    void misc(ByteCursor& r);
     void op_unop(ValType in, ValType out, uint32_t op) {
         pop(in);
         push(out);
@@ -365,7 +365,7 @@ private:
     }
 };
 
-void FuncCompiler::block_type(Reader& r, const std::vector<ValType>*& params,
+void FuncCompiler::block_type(ByteCursor& r, const std::vector<ValType>*& params,
                               const std::vector<ValType>*& results) {
     static const std::vector<ValType> empty;
     static const std::vector<ValType> single[7] = {{ValType::I32}, {ValType::I64}, {ValType::F32},
@@ -393,7 +393,7 @@ void FuncCompiler::block_type(Reader& r, const std::vector<ValType>*& params,
     results = &m_.types[idx].results;
 }
 
-uint32_t FuncCompiler::memarg(Reader& r, uint32_t natural_log2) {
+uint32_t FuncCompiler::memarg(ByteCursor& r, uint32_t natural_log2) {
     uint32_t align = r.u32();
     uint32_t offset = r.u32();
     if (align >= 32) bad("malformed memop flags");
@@ -402,7 +402,7 @@ uint32_t FuncCompiler::memarg(Reader& r, uint32_t natural_log2) {
     return offset;
 }
 
-CompiledFunc FuncCompiler::compile(uint32_t func_index, Reader& r) {
+CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
     const FuncType& ft = m_.types[m_.func_types[func_index]];
     // Locals: parameters, then the declared groups.
     uint32_t slot = 0;
@@ -824,7 +824,7 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, Reader& r) {
     }
 }
 
-void FuncCompiler::misc(Reader& r) {
+void FuncCompiler::misc(ByteCursor& r) {
     uint32_t sub = r.u32();
     switch (sub) {
         case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: {
@@ -936,7 +936,7 @@ void FuncCompiler::misc(Reader& r) {
     }
 }
 
-void FuncCompiler::simd(Reader& r) {
+void FuncCompiler::simd(ByteCursor& r) {
     uint32_t sub = r.u32();
     if (sub > 0xFF) bad("illegal opcode");
     const SimdInfo& info = simd_info()[sub];
@@ -1083,11 +1083,11 @@ private:
     uint32_t declared_funcs_ = 0;
     bool saw_code_ = false;
 
-    ConstExpr const_expr(Reader& r, ValType expect);
-    void section(uint8_t id, Reader& r);
+    ConstExpr const_expr(ByteCursor& r, ValType expect);
+    void section(uint8_t id, ByteCursor& r);
 };
 
-ConstExpr Decoder::const_expr(Reader& r, ValType expect) {
+ConstExpr Decoder::const_expr(ByteCursor& r, ValType expect) {
     ConstExpr e;
     uint8_t op = r.u8();
     ValType got;
@@ -1131,7 +1131,7 @@ ConstExpr Decoder::const_expr(Reader& r, ValType expect) {
     return e;
 }
 
-void Decoder::section(uint8_t id, Reader& r) {
+void Decoder::section(uint8_t id, ByteCursor& r) {
     ModuleData& m = *m_;
     switch (id) {
         case 1: {
@@ -1328,7 +1328,7 @@ void Decoder::section(uint8_t id, Reader& r) {
             m.funcs.reserve(n);
             for (uint32_t i = 0; i < n; ++i) {
                 uint32_t size = r.u32();
-                Reader body{r.bytes(size), nullptr};
+                ByteCursor body{r.bytes(size), nullptr};
                 body.end = body.p + size;
                 FuncCompiler fc(m, refs_, checks_, data_count_);
                 m.funcs.push_back(fc.compile(m.imported_funcs + i, body));
@@ -1362,7 +1362,7 @@ void Decoder::section(uint8_t id, Reader& r) {
 }
 
 std::shared_ptr<ModuleData> Decoder::run() {
-    Reader r{bytes_.data(), bytes_.data() + bytes_.size()};
+    ByteCursor r{bytes_.data(), bytes_.data() + bytes_.size()};
     if (r.left() < 4 || std::memcmp(r.p, "\0asm", 4) != 0) bad("magic header not detected");
     r.p += 4;
     if (r.left() < 4) bad("unexpected end");
@@ -1374,7 +1374,7 @@ std::shared_ptr<ModuleData> Decoder::run() {
         uint8_t id = r.u8();
         uint32_t size = r.u32();
         if (size > r.left()) bad("length out of bounds");
-        Reader sec{r.p, r.p + size};
+        ByteCursor sec{r.p, r.p + size};
         r.p += size;
         if (id == 0) {
             sec.name();

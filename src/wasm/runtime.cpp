@@ -147,6 +147,13 @@ RunError RunError::failed(std::string message, Kind kind) {
     e.message = std::move(message);
     return e;
 }
+Error RunError::to_error() const { return Error(text(), std::make_shared<const RunError>(*this)); }
+
+RunError run_error(const Error& error) {
+    if (const RunError* found = error.find_payload<RunError>()) return *found;
+    return RunError::failed(error.full_text());
+}
+
 std::string RunError::text() const {
     switch (kind) {
         case Kind::Trap:
@@ -350,7 +357,7 @@ std::span<uint8_t> Caller::memory() {
 
 namespace {
 
-RunResult<std::vector<Value>> invoke(Store& store, FuncInst* f, std::span<const Value> args) {
+Expected<std::vector<Value>> invoke(Store& store, FuncInst* f, std::span<const Value> args) {
     const FuncType& ft = *f->type;
     if (args.size() != ft.params.size())
         return RunError::failed("expected " + std::to_string(ft.params.size()) + " arguments, got " +
@@ -414,7 +421,7 @@ RunResult<std::vector<Value>> invoke(Store& store, FuncInst* f, std::span<const 
 
 }  // namespace
 
-RunResult<std::vector<Value>> call_function(Store& store, Extern func, std::span<const Value> args) {
+Expected<std::vector<Value>> call_function(Store& store, Extern func, std::span<const Value> args) {
     if (func.kind != ExternKind::Func || !func.item) return RunError::failed("not a function");
     return invoke(store, static_cast<FuncInst*>(func.item), args);
 }
@@ -450,7 +457,7 @@ std::optional<Value> Instance::get_global(std::string_view name) const {
     return Value{g->type, g->lo, g->hi};
 }
 
-RunResult<std::vector<Value>> Instance::call(Store& store, std::string_view name, std::span<const Value> args) {
+Expected<std::vector<Value>> Instance::call(Store& store, std::string_view name, std::span<const Value> args) {
     auto e = get_export(name);
     if (!e || e->kind != ExternKind::Func)
         return RunError::failed("the module has no exported function `" + std::string(name) + "`");
@@ -461,7 +468,7 @@ RunResult<std::vector<Value>> Instance::call(Store& store, std::string_view name
 
 namespace {
 
-RunResult<Instance*> instantiate_with(Store& store, const std::shared_ptr<const Module>& module,
+Expected<Instance*> instantiate_with(Store& store, const std::shared_ptr<const Module>& module,
                                       const std::vector<Extern>& imports) {
     const ModuleData& m = module->data();
     Store::Impl& impl = store.impl();
@@ -678,7 +685,7 @@ Result<std::shared_ptr<const InstancePre>> Linker::prelink(const std::shared_ptr
     return std::shared_ptr<const InstancePre>(std::make_shared<InstancePre>(module, std::move(resolved)));
 }
 
-RunResult<Instance*> Linker::instantiate(Store& store, const std::shared_ptr<const Module>& module) const {
+Expected<Instance*> Linker::instantiate(Store& store, const std::shared_ptr<const Module>& module) const {
     auto pre = prelink(module);
     if (!pre.ok()) return RunError::failed(pre.error(), RunError::Kind::Link);
     return pre.value()->instantiate(store);
@@ -688,7 +695,7 @@ InstancePre::InstancePre(std::shared_ptr<const Module> module, std::shared_ptr<c
     : module_(std::move(module)), resolved_(std::move(resolved)) {}
 InstancePre::~InstancePre() = default;
 
-RunResult<Instance*> InstancePre::instantiate(Store& store) const {
+Expected<Instance*> InstancePre::instantiate(Store& store) const {
     if (&store.engine() != module_->engine().get())
         return RunError::failed("the store and the module belong to different engines");
     std::vector<Extern> externs;

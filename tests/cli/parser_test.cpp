@@ -52,14 +52,27 @@ Command grammar() {
 ArgMatches run(std::vector<std::string> words) {
     Command root = grammar();
     words.insert(words.begin(), "prog");
-    return parse(root, words);
+    return parse(root, words).or_throw();
 }
 
 ParseError error_of(std::vector<std::string> words) {
+    Command root = grammar();
+    words.insert(words.begin(), "prog");
+    Expected<ArgMatches> matches = parse(root, words);
+    if (!matches.ok()) {
+        if (const ParseError* failure = ParseError::of(matches.error())) return *failure;
+    }
+    ADD_FAILURE() << "no parse error";
+    return ParseError(ErrorKind::Io, "");
+}
+
+// The parse failure that `read` throws.
+template <class F>
+ParseError thrown_by(F&& read) {
     try {
-        run(std::move(words));
-    } catch (const ParseError& e) {
-        return e;
+        read();
+    } catch (const Error& e) {
+        if (const ParseError* failure = ParseError::of(e)) return *failure;
     }
     ADD_FAILURE() << "no parse error";
     return ParseError(ErrorKind::Io, "");
@@ -239,12 +252,12 @@ TEST(Parser, EnvironmentFallbackIsReadWhenTheGrammarIsBuilt) {
     root.subcommand(Command("run"));
     ::unsetenv("WM_CLI_TEST_CONTEXT");
 
-    ArgMatches m = parse(root, {"prog", "run"});
+    ArgMatches m = parse(root, {"prog", "run"}).value();
     EXPECT_EQ(m.get_one("context"), "from-env");
     EXPECT_EQ(m.value_source("context"), ValueSource::Env);
 
     Command again = root;
-    EXPECT_EQ(parse(again, {"prog", "run", "--context", "given"}).get_one("context"), "given");
+    EXPECT_EQ(parse(again, {"prog", "run", "--context", "given"}).value().get_one("context"), "given");
     EXPECT_NE(root.render_help("").find("[env: WM_CLI_TEST_CONTEXT=from-env]"), std::string::npos);
 }
 
@@ -255,7 +268,7 @@ TEST(Parser, HiddenEnvironmentValueStaysOutOfHelp) {
     ::unsetenv("WM_CLI_TEST_TOKEN");
 
     const std::string help = root.render_help("");
-    EXPECT_EQ(parse(root, {"prog"}).get_one("token"), "s3cr3t");
+    EXPECT_EQ(parse(root, {"prog"}).value().get_one("token"), "s3cr3t");
     EXPECT_NE(help.find("[env: WM_CLI_TEST_TOKEN]"), std::string::npos) << help;
     EXPECT_EQ(help.find("s3cr3t"), std::string::npos) << help;
 }
@@ -269,11 +282,11 @@ TEST(Parser, DeferredCommandsAreFilledOnlyWhenReached) {
     }));
     root.subcommand(Command("b"));
     Command first = root;
-    parse(first, {"prog", "b"});
+    ASSERT_TRUE(parse(first, {"prog", "b"}).ok());
     EXPECT_EQ(filled, 0);
     EXPECT_NE(first.render_help("").find("  a     A\n"), std::string::npos);
     Command second = root;
-    EXPECT_EQ(parse(second, {"prog", "a", "--x", "1"}).subcommand_matches("a")->get_one("x"), "1");
+    EXPECT_EQ(parse(second, {"prog", "a", "--x", "1"}).value().subcommand_matches("a")->get_one("x"), "1");
     EXPECT_EQ(filled, 1);
 }
 
@@ -294,23 +307,44 @@ TEST(Parser, FinalisedTreeCarriesGlobalsHelpAndImplicitDefaults) {
 }
 
 TEST(Parser, RawReaderErrors) {
-    try {
-        throw_missing_argument("name");
-    } catch (const ParseError& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::MissingRequiredArgument);
-        EXPECT_EQ(e.text(), "error: the following required argument was not provided: name\n");
-    }
-    try {
-        throw_unrecognized_subcommand("x");
-    } catch (const ParseError& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::InvalidSubcommand);
-        EXPECT_EQ(e.text(), "error: the subcommand 'x' wasn't recognized\n");
-    }
-    try {
-        throw_missing_subcommand();
-    } catch (const ParseError& e) {
-        EXPECT_EQ(e.text(), "error: a subcommand is required but one was not provided\n");
-    }
+    ParseError missing = thrown_by([] { throw_missing_argument("name"); });
+    EXPECT_EQ(missing.kind(), ErrorKind::MissingRequiredArgument);
+    EXPECT_EQ(missing.text(), "error: the following required argument was not provided: name\n");
+    ParseError unrecognized = thrown_by([] { throw_unrecognized_subcommand("x"); });
+    EXPECT_EQ(unrecognized.kind(), ErrorKind::InvalidSubcommand);
+    EXPECT_EQ(unrecognized.text(), "error: the subcommand 'x' wasn't recognized\n");
+    EXPECT_EQ(thrown_by([] { throw_missing_subcommand(); }).text(),
+              "error: a subcommand is required but one was not provided\n");
+}
+
+TEST(Parser, OwnArgumentsThatMayNotGoWithASubcommand) {
+    Command root("prog");
+    root.arg(Arg("output").long_name("output").global());
+    Command list("list");
+    list.args_conflict_with_subcommands();
+    list.arg(Arg("sort").long_name("sort"));
+    list.arg(Arg("sync_reason").long_name("sync-reason"));
+    list.subcommand(Command("summary").arg(Arg("by").long_name("by").required()));
+    root.subcommand(std::move(list));
+    const auto parse_words = [&](std::vector<std::string> words) {
+        Command copy = root;
+        words.insert(words.begin(), "prog");
+        return parse(copy, words);
+    };
+
+    EXPECT_TRUE(parse_words({"list", "--sort", "x", "--sync-reason", "y"}).ok());
+    EXPECT_TRUE(parse_words({"list", "--output", "json", "summary", "--by", "a"}).ok());
+    auto failed = parse_words({"list", "--sync-reason", "y", "--sort", "x", "summary", "--by", "a"});
+    ASSERT_FALSE(failed.ok());
+    const ParseError* failure = ParseError::of(failed.error());
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->kind(), ErrorKind::ArgumentConflict);
+    // The first own argument in declaration order, by its long name.
+    EXPECT_EQ(failure->text(), "error: the argument '--sort' cannot be used with the subcommand 'summary'\n");
+    // The subcommand's own errors come first.
+    failure = ParseError::of(parse_words({"list", "--sort", "x", "summary"}).error());
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->kind(), ErrorKind::MissingRequiredArgument);
 }
 
 TEST(Parser, InvalidUtf8IsShownWithReplacementCharacters) {

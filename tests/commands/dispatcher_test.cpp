@@ -42,9 +42,16 @@ struct Dispatcher : ::testing::Test {
 
 // The handler of a test family: one GET through the command's client.
 const char* g_path = "/api/v1/hosts";
-int run_get(const Command&, output::OutputContext& ctx) {
-    ctx.println(json::to_compact(api::api_get_json(*ctx.api, g_path, *ctx.interrupt)));
+int run_get(Call& call) {
+    call.out().println(json::to_compact(call.get_json(g_path)));
     return 0;
+}
+
+// A call of the test family's command over `ctx`.
+int run(Handler handler, output::OutputContext& ctx) {
+    const cli::ArgMatches args;
+    Call call("test", args, ctx);
+    return run_handler(handler, call);
 }
 
 TEST_F(Dispatcher, PreparationFailuresEndWithOneLine) {
@@ -99,7 +106,7 @@ TEST_F(Dispatcher, WithoutServerTheFirstRequestFails) {
     // anyway; the request fails and nothing reaches the network.
     auto ctx = prepare();
     ASSERT_TRUE(ctx);
-    EXPECT_EQ(run_handler(&run_get, Command{}, *ctx), 1);
+    EXPECT_EQ(run(&run_get, *ctx), 1);
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "error: no server: run `wendlectl login SERVER`, or set WENDLECTL_SERVER\n");
     EXPECT_FALSE(std::filesystem::exists(env.config_path));
@@ -108,7 +115,7 @@ TEST_F(Dispatcher, WithoutServerTheFirstRequestFails) {
 TEST_F(Dispatcher, LoginAndContextAreNotDispatched) {
     auto ctx = prepare();
     ASSERT_TRUE(ctx);
-    EXPECT_EQ(run_handler(nullptr, Command{}, *ctx), 2);
+    EXPECT_EQ(run(nullptr, *ctx), 2);
     EXPECT_EQ(err, "error: login and context are commands of wendlectl itself\n");
 }
 
@@ -135,7 +142,7 @@ TEST_F(Dispatcher, ApiErrorReport) {
         global.output = as_json ? OutputFormat::Json : OutputFormat::Table;
         auto ctx = prepare(global);
         ASSERT_TRUE(ctx);
-        EXPECT_EQ(run_handler(&run_get, Command{}, *ctx), 3);
+        EXPECT_EQ(run(&run_get, *ctx), 3);
         EXPECT_EQ(out, as_json ? json::to_pretty(json::parse(body).value()) + "\n" : "");
         EXPECT_EQ(err, lines);
         EXPECT_EQ(static_cast<KeptWriter&>(*ctx->stdout_writer).flushes, 1);
@@ -145,7 +152,7 @@ TEST_F(Dispatcher, ApiErrorReport) {
     status = 404;
     err.clear();
     auto ctx = prepare();
-    EXPECT_EQ(run_handler(&run_get, Command{}, *ctx), 1);
+    EXPECT_EQ(run(&run_get, *ctx), 1);
     EXPECT_EQ(err.rfind("error: 404 2 problems (spec.invalid)\n  error", 0), 0u);
 }
 

@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fleet_harness.hpp"
-#include "wm/commands/fleet.hpp"
+#include "command_harness.hpp"
 #include "wm/core/quoted.hpp"
 #include "wm/output/fleet_printers.hpp"
 
@@ -12,7 +11,7 @@ namespace wm::commands {
 namespace {
 
 using testing::body_of;
-using testing::FleetHarness;
+using testing::CommandHarness;
 using testing::Outcome;
 
 struct RequestCase {
@@ -48,7 +47,7 @@ TEST(FleetRequests, ListingCommandsSendTheirQueries) {
         {{"placements"}, "/api/v1/placements"},
     };
     for (const RequestCase& c : cases) {
-        FleetHarness h;
+        CommandHarness h;
         h.api->reply(200, R"({"items": []})");
         Outcome r = h.run(c.args);
         EXPECT_EQ(r.code, 0) << c.path << "\n" << r.err;
@@ -90,7 +89,7 @@ TEST(FleetRequests, LocalMistakesSendNothing) {
         {{"host", "set-availability", "web-1", "sometimes"}, "always_on"},
     };
     for (const Case& c : cases) {
-        FleetHarness h;
+        CommandHarness h;
         Outcome r = h.run(c.args);
         std::string line;
         for (const auto& a : c.args) line += a + " ";
@@ -102,7 +101,7 @@ TEST(FleetRequests, LocalMistakesSendNothing) {
 }
 
 TEST(FleetRequests, AgentsFollowEveryPageAndPrintTheTable) {
-    FleetHarness h;
+    CommandHarness h;
     h.api->reply(200, R"({"items": [{"host_name": "web-1", "kind": "vector", "version": "0.38.0", "health": "healthy",
                           "sync": "out_of_sync", "sync_reason": "reload_failed", "desired": {"revision": 12},
                           "applied": {"revision": 11}, "pending_approval": true, "quarantined": true}],
@@ -121,7 +120,7 @@ TEST(FleetRequests, AgentsFollowEveryPageAndPrintTheTable) {
 }
 
 TEST(FleetRequests, JsonModePrintsTheMergedListing) {
-    FleetHarness h;
+    CommandHarness h;
     h.api->reply(200, R"({"items": [{"id": "a"}], "next_cursor": "2"})");
     h.api->reply(200, R"({"items": [{"id": "b"}], "next_cursor": null, "total": 2})");
     Outcome r = h.run({"-o", "json", "hosts"});
@@ -131,7 +130,7 @@ TEST(FleetRequests, JsonModePrintsTheMergedListing) {
 }
 
 TEST(FleetRequests, EmptyListsPrintTheHeaderAlone) {
-    FleetHarness h;
+    CommandHarness h;
     h.api->reply(200, R"({"items": []})").reply(200, "{}").reply(200, "null").reply(200, "{}");
     EXPECT_EQ(h.run({"agents"}).out, "HOST  KIND  VERSION  HEALTH  SYNC  DESIRED  APPLIED  FLAGS\n");
     EXPECT_EQ(h.run({"hosts"}).out, "NAME  KIND  OWNER  LAST SEEN  LABELS\n");
@@ -141,7 +140,7 @@ TEST(FleetRequests, EmptyListsPrintTheHeaderAlone) {
 
 TEST(FleetRequests, RefusedRequestsEndWithTheirExitCode) {
     for (std::uint16_t status : {409, 412, 422, 404, 403}) {
-        FleetHarness h;
+        CommandHarness h;
         // A failure on the second page ends the whole listing before anything is printed.
         h.api->reply(200, R"({"items": [{"host_name": "a"}], "next_cursor": "2"})");
         h.api->reply(status, R"({"code": "nope", "title": "Refused", "detail": "no such page"})");
@@ -156,7 +155,7 @@ TEST(FleetRequests, RefusedRequestsEndWithTheirExitCode) {
                                                {"host", "owner", "--selector", "a=b", "--none"},
                                                {"host", "forget", "h"},
                                                {"placements"}}) {
-        FleetHarness h;
+        CommandHarness h;
         h.api->reply(422, R"({"title": "Unprocessable"})");
         Outcome r = h.run(args);
         EXPECT_EQ(r.code, 3) << args[0] << " " << args[1];
@@ -165,7 +164,7 @@ TEST(FleetRequests, RefusedRequestsEndWithTheirExitCode) {
 }
 
 TEST(FleetRequests, AWriteFailureIsTheCommandsError) {
-    FleetHarness h;
+    CommandHarness h;
     h.closed_stdout = true;
     h.api->reply(200, R"({"items": []})");
     Outcome r = h.run({"hosts"});
@@ -174,7 +173,7 @@ TEST(FleetRequests, AWriteFailureIsTheCommandsError) {
 }
 
 TEST(FleetOutput, SummaryAndPipelinesTables) {
-    FleetHarness h;
+    CommandHarness h;
     h.api->reply(200, R"({"groups": [{"key": {"owner": "ops", "stage": "prod"}, "count": 3},
                                      {"key": {"owner": "web"}, "count": 12}], "total": 15})");
     EXPECT_EQ(h.run({"agents", "summary", "--by", "owner,stage"}).out,
@@ -195,7 +194,7 @@ TEST(FleetOutput, SummaryAndPipelinesTables) {
 }
 
 TEST(FleetOutput, HostsAndPlacementsTables) {
-    FleetHarness h;
+    CommandHarness h;
     h.api->reply(200, R"({"items": [{"name": "web-1", "kind": "server", "last_seen_at": "2024-05-01T12:34:56.789Z",
                                      "labels": {"env": "prod", "tier": "web"}}]})");
     EXPECT_EQ(h.run({"hosts"}).out,
@@ -220,7 +219,7 @@ TEST(FleetOutput, HostsAndPlacementsTables) {
 }
 
 TEST(HostCommand, ShowSendsTwoRequestsAndPrintsTheDetail) {
-    FleetHarness h;
+    CommandHarness h;
     h.api->reply(200, R"({"name": "rack 7/a", "kind": "server", "availability": "always_on",
                           "last_seen_at": "2024-05-01T12:34:56.5Z",
                           "label_sources": [{"key": "env", "value": "prod", "source": "manual", "effective": true}],
@@ -250,12 +249,12 @@ TEST(HostCommand, ShowSendsTwoRequestsAndPrintsTheDetail) {
 }
 
 TEST(HostCommand, ShowInJsonAndOnFailure) {
-    FleetHarness h;
+    CommandHarness h;
     h.api->reply(200, R"({"name": "h"})").reply(200, R"({"items": []})");
     Outcome r = h.run({"host", "show", "h", "-o", "json"});
     EXPECT_EQ(json::parse(r.out).value(), json::parse(R"({"files": {"items": []}, "host": {"name": "h"}})").value());
 
-    FleetHarness failing;
+    CommandHarness failing;
     failing.api->reply(404, R"({"title": "Not Found"})");
     r = failing.run({"host", "show", "h"});
     EXPECT_EQ(r.code, 1);
@@ -276,7 +275,7 @@ TEST(HostCommand, LabelChangesBecomeTheManualLabelsBody) {
         {{"-"}, R"({"manual_labels": {"": null}})"},
     };
     for (const Case& c : cases) {
-        FleetHarness h;
+        CommandHarness h;
         h.api->reply(200, R"({"name": "web 1", "labels": {"env": "prod", "zone": "a"}})");
         std::vector<std::string> args = {"host", "label", "web 1"};
         args.insert(args.end(), c.labels.begin(), c.labels.end());
@@ -292,7 +291,7 @@ TEST(HostCommand, LabelChangesBecomeTheManualLabelsBody) {
 
 TEST(HostCommand, AMalformedLabelSendsNothing) {
     for (const std::string& bad : {std::string("broken"), std::string(""), std::string("tab\there")}) {
-        FleetHarness h;
+        CommandHarness h;
         Outcome r = h.run({"host", "label", "web-1", "env=prod", bad});
         EXPECT_EQ(r.code, 1);
         EXPECT_TRUE(h.requests().empty());
@@ -302,7 +301,7 @@ TEST(HostCommand, AMalformedLabelSendsNothing) {
 }
 
 TEST(HostCommand, ForgetOwnerAndAvailability) {
-    FleetHarness h;
+    CommandHarness h;
     h.api->reply(204, "").reply(200, "whatever");
     EXPECT_EQ(h.run({"host", "forget", "a/b"}).out, "forgot host a/b\n");
     EXPECT_EQ(h.requests()[0].method, api::ApiMethod::DELETE);

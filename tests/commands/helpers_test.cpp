@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "wm/commands/helpers.hpp"
-#include "wm/commands/rollout_texts.hpp"
+#include "wm/commands/api_paths.hpp"
+#include "wm/commands/waiting_groups.hpp"
 #include "wm/commands/usage_agents.hpp"
 #include "wm/core/json.hpp"
 
@@ -66,6 +67,9 @@ TEST(SmallHelpers, PathFileEntry) {
 TEST(RolloutTexts, ApiPaths) {
     EXPECT_EQ(connection_api_path("my conn/1"), "/api/v1/connections/my%20conn%2F1");
     EXPECT_EQ(rollout_api_path("ro-7"), "/api/v1/rollouts/ro-7");
+    EXPECT_EQ(agent_api_path(parse(R"({"id": "a-1"})")), "/api/v1/agents/a-1");
+    EXPECT_EQ(agent_api_path(parse(R"({"id": "a/b c"})")), "/api/v1/agents/a%2Fb%20c");
+    EXPECT_EQ(agent_api_path(parse(R"({"id": 1})")), "/api/v1/agents/");
 }
 
 TEST(RolloutTexts, WaitingGroups) {

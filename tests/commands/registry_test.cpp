@@ -3,20 +3,25 @@
 #include <algorithm>
 #include <set>
 
+#include "wm/commands/families.hpp"
 #include "wm/commands/registry.hpp"
 #include "wm/core/json.hpp"
 
 namespace wm::commands {
 namespace {
 
-TEST(Registry, WalkPathsAreExactlyTheEffectTable) {
+TEST(Registry, WalkPathsAreExactlyTheRowsWithAnEffect) {
     std::vector<RegistryEntry> entries = registry_entries();
     std::set<std::string> walked, table;
     for (const RegistryEntry& e : entries) {
         EXPECT_TRUE(walked.insert(e.name).second) << "listed twice: " << e.name;
         EXPECT_EQ(e.name.find("help"), std::string::npos) << e.name;
     }
-    for (const EffectRow& row : EFFECTS) EXPECT_TRUE(table.insert(std::string(row.path)).second) << row.path;
+    for (Family family : families()) {
+        for (const CommandRow& row : family) {
+            if (row.effect) EXPECT_TRUE(table.insert(std::string(row.path)).second) << row.path;
+        }
+    }
     EXPECT_EQ(entries.size(), 183u);
     EXPECT_EQ(walked, table);
 }
@@ -137,9 +142,9 @@ TEST(Registry, JsonDocumentShape) {
 namespace wm::commands {
 namespace {
 
-TEST(RegistryDeathTest, APathWithoutAnEffectRowStopsTheProgram) {
+TEST(RegistryDeathTest, APathWithoutARowStopsTheProgram) {
     cli::Command cmd("nope");
-    EXPECT_DEATH(RegistryEntry::from_command("nope", cmd, "wendlectl"), "command nope has no effect in EFFECTS");
+    EXPECT_DEATH(RegistryEntry::from_command("nope", cmd, "wendlectl"), "command nope has no row in the command tables");
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 
+#include "wm/commands/commands.hpp"
 #include "wm/commands/families.hpp"
 #include "wm/commands/root.hpp"
+#include "wm/commands/tenant.hpp"
 #include "wm/commands/top_level.hpp"
+#include "wm/commands/validate.hpp"
 #include "wm/commands/value_enums.hpp"
 
 namespace wm::commands {
@@ -13,35 +16,42 @@ namespace {
 Cli parse_cli(std::vector<std::string> args) {
     cli::Command root = Cli::build_command();
     args.insert(args.begin(), "wendlectl");
-    return Cli::from_arg_matches(cli::parse(root, args));
+    return Cli::from_arg_matches(cli::parse(root, args).or_throw());
 }
 
-cli::ParseError parse_error(std::vector<std::string> args) {
+// The parse failure that `read` throws.
+template <class F>
+cli::ParseError failure_of(F&& read) {
     try {
-        parse_cli(std::move(args));
-    } catch (const cli::ParseError& e) {
-        return e;
+        read();
+    } catch (const Error& e) {
+        if (const cli::ParseError* failure = cli::ParseError::of(e)) return *failure;
     }
     ADD_FAILURE() << "no parse error";
     return cli::ParseError(cli::ErrorKind::Io, "");
 }
 
+cli::ParseError parse_error(std::vector<std::string> args) {
+    return failure_of([&] { parse_cli(std::move(args)); });
+}
+
 TEST(Root, TopLevelTableHas51CommandsInHelpOrder) {
-    const auto& table = top_level_commands();
-    EXPECT_EQ(table.front().name, "login");
-    EXPECT_EQ(table[2].name, "commands");
-    EXPECT_EQ(table[49].name, "tenant");
-    EXPECT_EQ(table.back().name, "platform");
+    const auto& table = families();
+    EXPECT_EQ(table.front().front().path, "login");
+    EXPECT_EQ(table[2].front().path, "commands");
+    EXPECT_EQ(table[49].front().path, "tenant");
+    EXPECT_EQ(table.back().front().path, "platform");
     cli::Command root = Cli::build_command();
     root.build();
     std::string help = root.render_help("");
     std::size_t last = 0;
-    for (const TopLevelCommand& row : table) {
-        std::size_t at = help.find("\n  " + std::string(row.name) + " ");
-        ASSERT_NE(at, std::string::npos) << row.name;
-        EXPECT_GT(at, last) << row.name;
+    for (Family family : table) {
+        const CommandRow& row = family.front();
+        std::size_t at = help.find("\n  " + std::string(row.path) + " ");
+        ASSERT_NE(at, std::string::npos) << row.path;
+        EXPECT_GT(at, last) << row.path;
         last = at;
-        EXPECT_NE(help.find(std::string(row.about), at), std::string::npos) << row.name;
+        EXPECT_NE(help.find(std::string(row.about), at), std::string::npos) << row.path;
     }
     EXPECT_NE(help.find("\n  help ", last), std::string::npos);
 }
@@ -72,35 +82,35 @@ TEST(Root, ContextFallsBackToTheEnvironmentReadAtBuildTime) {
 
 TEST(Root, RecordsOfTheCoreCommands) {
     Cli login = parse_cli({"login", "https://acme.example/", "--name", "acme", "--ca-cert", "ca.pem"});
-    const auto& args = std::any_cast<const LoginArgs&>(login.command.record);
+    const auto args = LoginArgs::from_arg_matches(login.command.matches);
     EXPECT_EQ(args.server, "https://acme.example/");
     EXPECT_EQ(args.name, "acme");
     EXPECT_EQ(args.ca_cert, std::filesystem::path("ca.pem"));
     Cli bare_cli = parse_cli({"login", "https://x"});
-    const auto& bare = std::any_cast<const LoginArgs&>(bare_cli.command.record);
+    const auto bare = LoginArgs::from_arg_matches(bare_cli.command.matches);
     EXPECT_EQ(bare.name, std::nullopt);
     EXPECT_EQ(bare.ca_cert, std::nullopt);
 
-    EXPECT_EQ(std::any_cast<const ContextCommand&>(parse_cli({"context", "list"}).command.record).kind,
+    EXPECT_EQ(ContextCommand::from_arg_matches(parse_cli({"context", "list"}).command.matches).kind,
               ContextCommand::Kind::List);
     Cli use_cli = parse_cli({"context", "use", "prod"});
-    const auto& use = std::any_cast<const ContextCommand&>(use_cli.command.record);
+    const auto use = ContextCommand::from_arg_matches(use_cli.command.matches);
     EXPECT_EQ(use.kind, ContextCommand::Kind::Use);
     EXPECT_EQ(use.name, "prod");
 
     Cli none_cli = parse_cli({"commands"});
-    const auto& none = std::any_cast<const CommandsArgs&>(none_cli.command.record);
+    const auto none = CommandsArgs::from_arg_matches(none_cli.command.matches);
     EXPECT_FALSE(none.json || none.assistant);
     Cli both_cli = parse_cli({"commands", "--json", "--assistant"});
-    const auto& both = std::any_cast<const CommandsArgs&>(both_cli.command.record);
+    const auto both = CommandsArgs::from_arg_matches(both_cli.command.matches);
     EXPECT_TRUE(both.json && both.assistant);
 
-    EXPECT_TRUE(std::any_cast<const ValidateArgs&>(parse_cli({"validate"}).command.record).paths.empty());
-    EXPECT_EQ(std::any_cast<const ValidateArgs&>(parse_cli({"validate", "b.toml", "a.toml"}).command.record).paths,
+    EXPECT_TRUE(ValidateArgs::from_arg_matches(parse_cli({"validate"}).command.matches).paths.empty());
+    EXPECT_EQ(ValidateArgs::from_arg_matches(parse_cli({"validate", "b.toml", "a.toml"}).command.matches).paths,
               (std::vector<std::string>{"b.toml", "a.toml"}));
     Cli tenant = parse_cli({"tenant", "show"});
     EXPECT_EQ(tenant.command.index, 49u);
-    EXPECT_EQ(std::any_cast<const TenantCommand&>(tenant.command.record).kind, TenantCommand::Kind::Show);
+    EXPECT_EQ(TenantCommand::from_arg_matches(tenant.command.matches).kind, TenantCommand::Kind::Show);
     EXPECT_EQ(parse_cli({"agents"}).command.name, "agents");
 }
 
@@ -124,33 +134,25 @@ TEST(Root, ParserErrorsOfTheRootGrammar) {
 
 TEST(Root, ReadersGuardAgainstAGrammarThatDisagrees) {
     cli::ArgMatches empty;
-    try {
-        Cli::from_arg_matches(empty);
-        FAIL();
-    } catch (const cli::ParseError& e) {
+    {
+        const cli::ParseError e = failure_of([&] { Cli::from_arg_matches(empty); });
         EXPECT_EQ(e.text(), "error: the following required argument was not provided: output\n");
     }
-    try {
-        CommandsArgs::from_arg_matches(empty);
-        FAIL();
-    } catch (const cli::ParseError& e) {
+    {
+        const cli::ParseError e = failure_of([&] { CommandsArgs::from_arg_matches(empty); });
         EXPECT_EQ(e.text(), "error: the following required argument was not provided: json\n");
     }
     cli::ArgMatches root;
     root.args_mut()["output"].values = {"table"};
     root.args_mut()["no_wait"].values = {"false"};
-    try {
-        Command::from_arg_matches(root);
-        FAIL();
-    } catch (const cli::ParseError& e) {
+    {
+        const cli::ParseError e = failure_of([&] { Command::from_arg_matches(root); });
         EXPECT_EQ(e.kind(), cli::ErrorKind::MissingSubcommand);
         EXPECT_EQ(e.text(), "error: a subcommand is required but one was not provided\n");
     }
     root.set_subcommand("nope", cli::ArgMatches());
-    try {
-        Command::from_arg_matches(root);
-        FAIL();
-    } catch (const cli::ParseError& e) {
+    {
+        const cli::ParseError e = failure_of([&] { Command::from_arg_matches(root); });
         EXPECT_EQ(e.text(), "error: the subcommand 'nope' wasn't recognized\n");
     }
 }
@@ -163,10 +165,8 @@ TEST(ValueEnums, ReadersAcceptExactNamesAndListAllOnError) {
     for (std::size_t i = 0; i < kAgentKinds.size(); ++i) {
         EXPECT_EQ(static_cast<std::size_t>(parse_value_name<AgentKind>(agent_kind_name(kAgentKinds[i]), nullptr)), i);
     }
-    try {
-        parse_value_name<EnrollKind>("elastic-agent", &kind);
-        FAIL();
-    } catch (const cli::ParseError& e) {
+    {
+        const cli::ParseError e = failure_of([&] { parse_value_name<EnrollKind>("elastic-agent", &kind); });
         EXPECT_EQ(e.kind(), cli::ErrorKind::InvalidValue);
         EXPECT_EQ(e.exit_code(), 2);
         EXPECT_EQ(e.text(),
@@ -175,10 +175,8 @@ TEST(ValueEnums, ReadersAcceptExactNamesAndListAllOnError) {
                   "For more information, try '--help'.\n");
     }
     for (const char* bad : {"approved", "Approve", "comment\xff"}) {
-        try {
-            parse_value_name<ReviewDecision>(bad, nullptr);
-            FAIL() << bad;
-        } catch (const cli::ParseError& e) {
+        {
+            const cli::ParseError e = failure_of([&] { parse_value_name<ReviewDecision>(bad, nullptr); });
             EXPECT_NE(e.text().find("for '...'"), std::string::npos);
             EXPECT_NE(e.text().find("[possible values: approve, reject, comment]"), std::string::npos);
         }

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "fleet_harness.hpp"
-#include "wm/commands/usage_cmd.hpp"
+#include "command_harness.hpp"
+#include "wm/commands/usage.hpp"
 
 namespace wm::commands {
 namespace {
 
-using testing::FleetHarness;
+using testing::CommandHarness;
 using testing::Outcome;
 
 constexpr const char* kAgents = R"({"items": [
@@ -20,7 +20,7 @@ constexpr const char* kAgents = R"({"items": [
     {"id": "a4", "host_name": "pc-4", "runner": {"usage": {}}}], "next_cursor": "more"})";
 
 TEST(UsageList, ListsTheCollectingHostsOnly) {
-    FleetHarness h;
+    CommandHarness h;
     h.api->reply(200, kAgents);
     Outcome r = h.run({"usage", "list"});
     EXPECT_EQ(r.code, 0) << r.err;
@@ -49,7 +49,7 @@ TEST(UsageList, ACollectionErrorEndsWithThreeAfterTheTable) {
     const Case cases[] = {{"\"disk full\"", 3}, {"false", 3}, {"\"\"", 3}, {"0", 3}, {"null", 0}, {nullptr, 0}};
     for (const Case& c : cases) {
         std::string usage = c.error ? std::string(R"({"error": )") + c.error + "}" : "{}";
-        FleetHarness h;
+        CommandHarness h;
         h.api->reply(200, R"({"items": [{"host_name": "ok", "runner": {"usage": {}}},
                                          {"host_name": "bad", "runner": {"usage": )" + usage + R"(}},
                                          {"host_name": "off", "runner": {"usage": null, "error": "x"}}]})");
@@ -60,14 +60,14 @@ TEST(UsageList, ACollectionErrorEndsWithThreeAfterTheTable) {
 }
 
 TEST(UsageList, NoAgents) {
-    FleetHarness h;
+    CommandHarness h;
     h.api->reply(200, "{}").reply(200, R"({"items": []})");
     EXPECT_EQ(h.run({"usage", "list"}).out, "HOST  COLLECTED  PRODUCTS  ERROR\nhosts collecting: 0\n");
     EXPECT_EQ(h.run({"usage", "list", "-o", "json"}).out, "[]\n");
 }
 
 TEST(UsageShow, ComposesTheAgentAndItsConfiguration) {
-    FleetHarness h;
+    CommandHarness h;
     h.api->reply(200, R"({"id": "ag/1", "host_name": "pc-1",
                           "runner": {"usage": {"last_collection": "2024-05-01T10:00:00Z", "products": ["office"],
                                                "error": null}}})");
@@ -113,7 +113,7 @@ TEST(UsageShow, ConfigurationWithoutUsage) {
          "collected:     -\nproducts seen: -\nerror:         -\n\nno web domains: no browser is observed\n"},
     };
     for (const Case& c : cases) {
-        FleetHarness h;
+        CommandHarness h;
         h.api->reply(200, R"({"id": "a1", "host_name": "pc-1"})").reply(200, c.config);
         Outcome r = h.run({"usage", "show", "pc-1"});
         EXPECT_EQ(r.code, 0);
@@ -122,7 +122,7 @@ TEST(UsageShow, ConfigurationWithoutUsage) {
 }
 
 TEST(UsageShow, JsonAndFailures) {
-    FleetHarness h;
+    CommandHarness h;
     h.api->reply(200, R"({"id": "a1", "host_name": "pc-1", "runner": {"usage": {"error": "x"}}})");
     h.api->reply(200, R"({"content": "{\"usage\": {\"port\": 1}}"})");
     EXPECT_EQ(json::parse(h.run({"usage", "show", "pc-1", "-o", "json"}).out).value(),
@@ -130,7 +130,7 @@ TEST(UsageShow, JsonAndFailures) {
 
     // A record without a usable id ends the command instead of asking for "/api/v1/agents//config".
     for (const char* record : {R"("odd")", R"({"host_name": "pc-1"})", R"({"id": ""})", R"({"id": 5})"}) {
-        FleetHarness odd;
+        CommandHarness odd;
         odd.api->reply(200, record);
         Outcome r = odd.run({"usage", "show", "x", "-o", "json"});
         EXPECT_EQ(r.code, 1) << record;
@@ -144,7 +144,7 @@ TEST(UsageShow, JsonAndFailures) {
 
     Outcome r;
 
-    FleetHarness missing;
+    CommandHarness missing;
     missing.api->reply(404, R"({"title": "Not Found", "detail": "no agent nope"})");
     r = missing.run({"usage", "show", "nope"});
     EXPECT_EQ(r.code, 1);
@@ -154,7 +154,7 @@ TEST(UsageShow, JsonAndFailures) {
 
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"usage"}, {"usage", "show"}, {"usage", "forget"}}) {
-        FleetHarness parser;
+        CommandHarness parser;
         EXPECT_EQ(parser.run(args).code, 2);
         EXPECT_TRUE(parser.requests().empty());
     }

@@ -13,15 +13,19 @@ namespace json = wm::json;
 
 Json read(std::string_view text) {
     auto value = json::parse(text);
-    EXPECT_TRUE(value.ok()) << text << ": " << (value.ok() ? "" : value.error());
+    EXPECT_TRUE(value.ok()) << text << ": " << (value.ok() ? "" : value.error().full_text());
     return value.ok() ? *value : Json();
 }
 
-std::string read_error(std::string_view text) {
-    auto value = json::parse(text);
-    EXPECT_FALSE(value.ok()) << text;
-    return value.ok() ? std::string() : value.error();
+// The read error that `result` carries; a failed test when it carries none.
+template <class T>
+json::ReadError read_failure(const wm::Expected<T>& result) {
+    const json::ReadError* error = result.ok() ? nullptr : json::ReadError::of(result.error());
+    EXPECT_NE(error, nullptr) << "no read error";
+    return error != nullptr ? *error : json::ReadError();
 }
+
+std::string read_error(std::string_view text) { return read_failure(json::parse(text)).text(); }
 
 // ---------------------------------------------------------------------------
 // Writer
@@ -125,7 +129,7 @@ TEST(JsonWriter, DoubleText) {
 }
 
 // ---------------------------------------------------------------------------
-// Reader
+// PullReader
 
 TEST(JsonReader, ReadsValuesAndWhiteSpace) {
     const Json v = read(" \t\r\n{\"a\" : [1, -2, 3.5, \"x\\u00e9\\ud83d\\ude00\\/\", true, false, null], \"b\":{}}\n ");
@@ -221,8 +225,7 @@ TEST(JsonReader, ErrorsNameTheProblemAndWhereReadingStopped) {
     };
     for (const Case& c : cases) EXPECT_EQ(read_error(c.text), c.error) << c.text;
 
-    json::ReadError error;
-    EXPECT_FALSE(json::parse("[1,\n  x]", error));
+    const json::ReadError error = read_failure(json::parse("[1,\n  x]"));
     EXPECT_EQ(error.message, "expected value");
     EXPECT_EQ(error.line, 2u);
     EXPECT_EQ(error.column, 3u);
@@ -249,23 +252,21 @@ TEST(JsonReader, NestingLimit) {
 
 TEST(JsonReader, ParsePrefixReportsWhereTheValueEnded) {
     std::size_t end = 0;
-    json::ReadError error;
-    auto value = json::parse_prefix("  {\"a\":1} {\"b\":2}", end, error);
+    auto value = json::parse_prefix("  {\"a\":1} {\"b\":2}", end);
     ASSERT_TRUE(value);
     EXPECT_EQ(*value, Json({{"a", 1}}));
     EXPECT_EQ(end, 9u);
-    EXPECT_FALSE(json::parse_prefix("  [1,", end, error));
-    EXPECT_EQ(error.text(), "EOF while parsing a value at line 1 column 5");
+    EXPECT_EQ(read_failure(json::parse_prefix("  [1,", end)).text(), "EOF while parsing a value at line 1 column 5");
 }
 
-// A strict record reader built on Reader: required `revision` (i64), optional
+// A strict record reader built on PullReader: required `revision` (i64), optional
 // `change_set` (string or null), unknown keys skipped, positional form allowed.
 struct Base {
     std::int64_t revision = 0;
     std::optional<std::string> change_set;
 };
 
-Base read_base(json::Reader& r) {
+Base read_base(json::PullReader& r) {
     Base base;
     if (r.peek() == json::Token::Array) {
         r.begin_array();
@@ -297,14 +298,13 @@ Base read_base(json::Reader& r) {
 }
 
 TEST(JsonReader, StrictRecordReading) {
-    json::ReadError error;
-    auto ok = json::read_strict(R"({"tree":{"x":[1,{"y":null}]},"change_set":"cs-1","revision":-1})" "\n", read_base, error);
-    ASSERT_TRUE(ok) << error.text();
+    auto ok = json::read_strict(R"({"tree":{"x":[1,{"y":null}]},"change_set":"cs-1","revision":-1})" "\n", read_base);
+    ASSERT_TRUE(ok) << ok.error().full_text();
     EXPECT_EQ(ok->revision, -1);
     EXPECT_EQ(ok->change_set, "cs-1");
 
-    ok = json::read_strict("[12]", read_base, error);
-    ASSERT_TRUE(ok) << error.text();
+    ok = json::read_strict("[12]", read_base);
+    ASSERT_TRUE(ok) << ok.error().full_text();
     EXPECT_EQ(ok->revision, 12);
     EXPECT_FALSE(ok->change_set);
 
@@ -329,14 +329,13 @@ TEST(JsonReader, StrictRecordReading) {
         {R"({"revision":3,"x":[1,}])", "expected value at line 1 column 22"},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(json::read_strict(c.text, read_base, error)) << c.text;
-        EXPECT_EQ(error.text(), c.error) << c.text;
+        EXPECT_EQ(read_failure(json::read_strict(c.text, read_base)).text(), c.error) << c.text;
     }
 }
 
 TEST(JsonReader, UnreadMembersAndElementsAreSkipped) {
     // Looks at every member's type but reads only `b`, and only the first element of `c`.
-    const auto pick = [](json::Reader& r) {
+    const auto pick = [](json::PullReader& r) {
         std::vector<std::string> seen;
         std::uint64_t b = 0, c0 = 0;
         r.begin_object();
@@ -354,34 +353,26 @@ TEST(JsonReader, UnreadMembersAndElementsAreSkipped) {
         r.end_object();
         return std::make_tuple(seen, b, c0);
     };
-    json::ReadError error;
-    auto result = json::read_strict(R"({"a":{"x":[1,{}]},"b":2,"c":[3,[4,5]],"a":null})", pick, error);
-    ASSERT_TRUE(result) << error.text();
+    auto result = json::read_strict(R"({"a":{"x":[1,{}]},"b":2,"c":[3,[4,5]],"a":null})", pick);
+    ASSERT_TRUE(result) << result.error().full_text();
     EXPECT_EQ(std::get<0>(*result), (std::vector<std::string>{"a", "b", "c", "a"}));  // text order, duplicates kept
     EXPECT_EQ(std::get<1>(*result), 2u);
     EXPECT_EQ(std::get<2>(*result), 3u);
     // Skipped values are still checked.
-    EXPECT_FALSE(json::read_strict(R"({"a":[1,}],"b":2})", pick, error));
-    EXPECT_EQ(error.text(), "expected value at line 1 column 9");
+    EXPECT_EQ(read_failure(json::read_strict(R"({"a":[1,}],"b":2})", pick)).text(), "expected value at line 1 column 9");
 }
 
 TEST(JsonReader, TypedScalarRanges) {
-    const auto u32 = [](json::Reader& r) { return r.read_u64("u32", 0xFFFFFFFFu); };
-    json::ReadError error;
-    EXPECT_EQ(json::read_strict("4294967295", u32, error), 4294967295u);
-    EXPECT_FALSE(json::read_strict("4294967296", u32, error));
-    EXPECT_EQ(error.text(), "invalid value: integer `4294967296`, expected u32 at line 1 column 10");
-    EXPECT_FALSE(json::read_strict("-1", u32, error));
-    EXPECT_EQ(error.text(), "invalid value: integer `-1`, expected u32 at line 1 column 2");
-    EXPECT_FALSE(json::read_strict("1e0", u32, error));
-    EXPECT_EQ(error.text(), "invalid type: floating point `1.0`, expected u32 at line 1 column 3");
-    const auto f64 = [](json::Reader& r) { return r.read_f64(); };
-    EXPECT_EQ(json::read_strict("7", f64, error), 7.0);
-    const auto boolean = [](json::Reader& r) { return r.read_bool(); };
-    EXPECT_FALSE(json::read_strict("{}", boolean, error));
-    EXPECT_EQ(error.text(), "invalid type: map, expected a boolean at line 1 column 0");
-    EXPECT_FALSE(json::read_strict("", boolean, error));
-    EXPECT_EQ(error.text(), "EOF while parsing a value at line 1 column 0");
+    const auto u32 = [](json::PullReader& r) { return r.read_u64("u32", 0xFFFFFFFFu); };
+    EXPECT_EQ(json::read_strict("4294967295", u32).value(), 4294967295u);
+    EXPECT_EQ(read_failure(json::read_strict("4294967296", u32)).text(), "invalid value: integer `4294967296`, expected u32 at line 1 column 10");
+    EXPECT_EQ(read_failure(json::read_strict("-1", u32)).text(), "invalid value: integer `-1`, expected u32 at line 1 column 2");
+    EXPECT_EQ(read_failure(json::read_strict("1e0", u32)).text(), "invalid type: floating point `1.0`, expected u32 at line 1 column 3");
+    const auto f64 = [](json::PullReader& r) { return r.read_f64(); };
+    EXPECT_EQ(json::read_strict("7", f64).value(), 7.0);
+    const auto boolean = [](json::PullReader& r) { return r.read_bool(); };
+    EXPECT_EQ(read_failure(json::read_strict("{}", boolean)).text(), "invalid type: map, expected a boolean at line 1 column 0");
+    EXPECT_EQ(read_failure(json::read_strict("", boolean)).text(), "EOF while parsing a value at line 1 column 0");
 }
 
 // ---------------------------------------------------------------------------

@@ -117,9 +117,8 @@ TEST(Url, WebPlatformTable) {
     std::ifstream in(*path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    json::ReadError error;
-    const auto table = json::parse(text.str(), error);
-    ASSERT_TRUE(table && table->is_array()) << error.text();
+    const auto table = json::parse(text.str());
+    ASSERT_TRUE(table && table->is_array()) << (table ? "" : table.error().full_text());
 
     // Entries outside what this parser does.
     const std::set<std::string> skipped = {

@@ -101,9 +101,6 @@ TEST(SmallHelpers, ReferencesPathsAndEnvFiles) {
     EXPECT_EQ(revision_hash_text(parse(R"({"hash": "abc"})")), "abc");
     EXPECT_EQ(revision_hash_text(parse(R"({"revision": 3})")), "r3 -");
     EXPECT_EQ(revision_hash_text(parse("null")), "-");
-    EXPECT_EQ(agent_api_path(parse(R"({"id": "a-1"})")), "/api/v1/agents/a-1");
-    EXPECT_EQ(agent_api_path(parse(R"({"id": "a/b c"})")), "/api/v1/agents/a%2Fb%20c");
-    EXPECT_EQ(agent_api_path(parse(R"({"id": 1})")), "/api/v1/agents/");
     EXPECT_EQ(collect_attr_keys(parse(R"([{"attrs": {"b": 1, "a": 2}}, {"x": 1}, {"attrs": {"a": 3}}])")),
               (std::vector<std::string>{"a", "b", "a"}));
     EXPECT_EQ(object_ref_text("Template/nginx"), "template:nginx");

@@ -1,9 +1,12 @@
+#include "test_support.hpp"
 #include "wm/plugins/clock_time.hpp"
 
 #include <gtest/gtest.h>
 
 namespace wm::plugins {
 namespace {
+
+using testing::failure;
 
 TEST(ClockTime, ParsesRfc3339Instants) {
     struct Case {
@@ -52,7 +55,7 @@ TEST(ClockTime, RefusesWhatIsNotAnInstant) {
     }
     auto refused = parse_default_time("noon");
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().text(), "invalid request: default_time noon: input contains invalid characters");
+    EXPECT_EQ(failure(refused).text(), "invalid request: default_time noon: input contains invalid characters");
 }
 
 TEST(ClockTime, FormatsUtcWithShortestFraction) {

@@ -14,13 +14,15 @@
 namespace wm::plugins {
 namespace {
 
+using testing::failure;
+
 namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::test_module;
 
 std::unique_ptr<PluginHost> make_host(PluginHostConfig config = {}) {
     auto host = PluginHost::create(std::move(config));
-    if (!host) ADD_FAILURE() << host.error().text();
+    if (!host) ADD_FAILURE() << failure(host).text();
     return std::move(host).value();
 }
 
@@ -61,7 +63,7 @@ TEST(PluginHost, LoadsEachModuleOnceAndEvictsTheOldest) {
     auto host = make_host(config);
     const auto echo = test_module("echo");
     auto first = host->load_module(echo);
-    ASSERT_TRUE(first.ok()) << first.error().text();
+    ASSERT_TRUE(first.ok()) << failure(first).text();
     EXPECT_EQ(*first, ModuleId::of(echo));
     ASSERT_TRUE(host->load_module(echo).ok());
     EXPECT_EQ(host->load_counts().compiled, 1u);
@@ -74,8 +76,8 @@ TEST(PluginHost, LoadsEachModuleOnceAndEvictsTheOldest) {
 
     auto run = host->run_output(ModuleRef::id(*first), "", {});
     ASSERT_FALSE(run.ok());
-    EXPECT_EQ(run.error().kind(), PluginError::Kind::NotLoaded);
-    EXPECT_EQ(run.error().text(), "module " + first->text() + " is not loaded");
+    EXPECT_EQ(failure(run).kind(), PluginError::Kind::NotLoaded);
+    EXPECT_EQ(failure(run).text(), "module " + first->text() + " is not loaded");
 
     PluginHostConfig zero;
     zero.max_loaded_modules = 0;
@@ -112,13 +114,13 @@ TEST(PluginHost, CompileAndLinkFailures) {
     const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'w', 'a', 's', 'm'};
     auto bad = host->load_module(garbage);
     ASSERT_FALSE(bad.ok());
-    EXPECT_EQ(bad.error().kind(), PluginError::Kind::Compile);
-    EXPECT_EQ(bad.error().text().rfind("compiling the module: ", 0), 0u) << bad.error().text();
+    EXPECT_EQ(failure(bad).kind(), PluginError::Kind::Compile);
+    EXPECT_EQ(failure(bad).text().rfind("compiling the module: ", 0), 0u) << failure(bad).text();
 
     auto foreign = host->load_module(test_module("bad_import"));
     ASSERT_FALSE(foreign.ok());
-    EXPECT_EQ(foreign.error().kind(), PluginError::Kind::Instantiate);
-    EXPECT_NE(foreign.error().text().find("host_secret"), std::string::npos) << foreign.error().text();
+    EXPECT_EQ(failure(foreign).kind(), PluginError::Kind::Instantiate);
+    EXPECT_NE(failure(foreign).text().find("host_secret"), std::string::npos) << failure(foreign).text();
     EXPECT_FALSE(host->is_loaded(ModuleId::of(test_module("bad_import"))));
 }
 
@@ -154,7 +156,7 @@ TEST(PluginHost, CacheIsFilledReusedAndRebuilt) {
         EXPECT_EQ(host->load_counts().compiled, 0u);
         EXPECT_EQ(host->load_counts().from_cache, 1u);
         auto out = host->run_output(ModuleRef::id(id), "ping", {});
-        ASSERT_TRUE(out.ok()) << out.error().text();
+        ASSERT_TRUE(out.ok()) << failure(out).text();
         EXPECT_EQ(*out, "ping");
     }
 
@@ -195,11 +197,11 @@ TEST(PluginHost, CacheIsFilledReusedAndRebuilt) {
         std::ofstream(dir / cache_name, std::ios::binary | std::ios::trunc) << content;
         auto host = make_host(config);
         auto loaded = host->load_module(echo);
-        ASSERT_TRUE(loaded.ok()) << loaded.error().text();
+        ASSERT_TRUE(loaded.ok()) << failure(loaded).text();
         EXPECT_EQ(host->load_counts().compiled, 1u);
         EXPECT_EQ(read_file(dir / cache_name), good);
         auto out = host->run_output(ModuleRef::id(id), "pong", {});
-        ASSERT_TRUE(out.ok()) << out.error().text();
+        ASSERT_TRUE(out.ok()) << failure(out).text();
         EXPECT_EQ(*out, "pong");
     }
 
@@ -235,8 +237,8 @@ TEST(PluginHost, CacheDirectoryThatCannotBeCreated) {
     config.cache_dir = tmp.path() / "file" / "compiled";
     auto host = PluginHost::create(config);
     ASSERT_FALSE(host.ok());
-    EXPECT_EQ(host.error().kind(), PluginError::Kind::Cache);
-    EXPECT_EQ(host.error().text(), "module cache " + config.cache_dir->string() + ": Not a directory (os error 20)");
+    EXPECT_EQ(failure(host).kind(), PluginError::Kind::Cache);
+    EXPECT_EQ(failure(host).text(), "module cache " + config.cache_dir->string() + ": Not a directory (os error 20)");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "test_support.hpp"
 #include "wm/plugins/telegraf_protocol.hpp"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 
 namespace wm::plugins {
 namespace {
+
+using testing::failure;
 
 TEST(TelegrafRequest, WritesKeysInOrderAndLeavesAbsentOnesOut) {
     TelegrafParseRequest request;
@@ -36,7 +39,7 @@ struct ReplyCase {
     std::string error;  // empty: accepted
 };
 
-PluginResult<TelegrafParseResponse> read_and_accept(std::string_view bytes) {
+Expected<TelegrafParseResponse> read_and_accept(std::string_view bytes) {
     auto reply = read_telegraf_reply(bytes);
     if (!reply) return reply.error();
     return accept_telegraf_reply(std::move(*reply));
@@ -92,10 +95,10 @@ TEST(TelegrafReply, AcceptanceAndReaderErrors) {
         SCOPED_TRACE(c.name);
         auto result = read_and_accept(c.reply);
         if (c.error.empty()) {
-            EXPECT_TRUE(result.ok()) << result.error().text();
+            EXPECT_TRUE(result.ok()) << failure(result).text();
         } else {
             ASSERT_FALSE(result.ok());
-            EXPECT_EQ(result.error().text(), c.error);
+            EXPECT_EQ(failure(result).text(), c.error);
         }
     }
 }
@@ -103,17 +106,17 @@ TEST(TelegrafReply, AcceptanceAndReaderErrors) {
 TEST(TelegrafReply, RejectionAndResponseKinds) {
     auto rejected = read_telegraf_reply(R"({"abi":7,"error":"no such parser"})");
     ASSERT_FALSE(rejected.ok());
-    EXPECT_EQ(rejected.error().kind(), PluginError::Kind::Rejected);
-    EXPECT_EQ(rejected.error().text(), "no such parser");
+    EXPECT_EQ(failure(rejected).kind(), PluginError::Kind::Rejected);
+    EXPECT_EQ(failure(rejected).text(), "no such parser");
 
     auto empty = read_telegraf_reply(R"({"abi":1,"error":""})");
     ASSERT_FALSE(empty.ok());
-    EXPECT_EQ(empty.error().kind(), PluginError::Kind::Rejected);
-    EXPECT_EQ(empty.error().text(), "");
+    EXPECT_EQ(failure(empty).kind(), PluginError::Kind::Rejected);
+    EXPECT_EQ(failure(empty).text(), "");
 
     auto wrong = read_telegraf_reply("nul");
     ASSERT_FALSE(wrong.ok());
-    EXPECT_EQ(wrong.error().kind(), PluginError::Kind::Response);
+    EXPECT_EQ(failure(wrong).kind(), PluginError::Kind::Response);
 }
 
 TEST(TelegrafReply, NestedRecordsReadAlone) {
@@ -136,7 +139,7 @@ TEST(TelegrafReply, NestingLimit) {
     EXPECT_TRUE(read_and_accept(reply_with_depth(121)).ok());
     auto deep = read_and_accept(reply_with_depth(122));
     ASSERT_FALSE(deep.ok());
-    EXPECT_NE(deep.error().text().find("recursion limit exceeded at line 1"), std::string::npos) << deep.error().text();
+    EXPECT_NE(failure(deep).text().find("recursion limit exceeded at line 1"), std::string::npos) << failure(deep).text();
 }
 
 TEST(TelegrafReply, PrintedValueKeepsNumberKindsAndKeyOrder) {
@@ -144,7 +147,7 @@ TEST(TelegrafReply, PrintedValueKeepsNumberKindsAndKeyOrder) {
         R"({"results":[{"sample":"cpu","metrics":[{"time":"2024-06-01T12:00:00Z","tags":{"z":"1","a":"2","z":"3"},)"
         R"("fields":{"i":3,"f":3.0,"n":-4,"big":18446744073709551616,"s":"x","o":{"b":1,"a":[true,null]}},"name":"cpu"}],)"
         R"("line_protocol":"cpu z=3"},{"sample":"b","error":"bad"}],"abi":1,"telegraf_version":"1.30.0","parsers":["x"]})");
-    ASSERT_TRUE(reply.ok()) << reply.error().text();
+    ASSERT_TRUE(reply.ok()) << failure(reply).text();
     EXPECT_EQ(json::to_compact(reply->to_json_value()),
               R"({"abi":1,"results":[{"error":null,"line_protocol":"cpu z=3","metrics":[{"fields":{"big":1.8446744073709552e19,)"
               R"("f":3.0,"i":3,"n":-4,"o":{"a":[true,null],"b":1},"s":"x"},"name":"cpu","tags":{"a":"2","z":"3"},)"

@@ -1,3 +1,4 @@
+#include "test_support.hpp"
 #include "wm/plugins/vrl_protocol.hpp"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 
 namespace wm::plugins {
 namespace {
+
+using testing::failure;
 
 Json parsed(std::string_view text) { return json::parse(text).value(); }
 
@@ -37,7 +40,7 @@ TEST(VrlReply, ReadsTheFullReplyAndPrintsEveryKey) {
         R"("results":[{"event":{},"dropped":false},{"event":null,"output":{"x":1},"dropped":true,"error":"boom"},)"
         R"([{"m":1},null,false,null]]})"
         "\n");
-    ASSERT_TRUE(reply.ok()) << reply.error().text();
+    ASSERT_TRUE(reply.ok()) << failure(reply).text();
     EXPECT_EQ(reply->abi, 2u);
     EXPECT_EQ(json::to_compact(reply->to_json_value()),
               R"({"abi":2,"compiled":false,"diagnostics":[)"
@@ -52,7 +55,7 @@ TEST(VrlReply, ReadsTheFullReplyAndPrintsEveryKey) {
 
 TEST(VrlReply, MinimalReplyGetsDefaults) {
     auto reply = read_vrl_reply(R"({"error":null,"abi":1,"vector_version":"v","vrl_version":"w","compiled":false})");
-    ASSERT_TRUE(reply.ok()) << reply.error().text();
+    ASSERT_TRUE(reply.ok()) << failure(reply).text();
     EXPECT_EQ(json::to_compact(reply->to_json_value()),
               R"({"abi":1,"compiled":false,"diagnostics":[],"diagnostics_text":"","results":[],)"
               R"("vector_version":"v","vrl_version":"w"})");
@@ -107,8 +110,8 @@ TEST(VrlReply, Failures) {
         SCOPED_TRACE(c.name);
         auto reply = read_vrl_reply(c.reply);
         ASSERT_FALSE(reply.ok());
-        EXPECT_EQ(reply.error().kind(), c.kind);
-        EXPECT_EQ(reply.error().text(), c.text);
+        EXPECT_EQ(failure(reply).kind(), c.kind);
+        EXPECT_EQ(failure(reply).text(), c.text);
     }
 }
 

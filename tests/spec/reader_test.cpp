@@ -170,7 +170,7 @@ const char* kTestKeys =
     "one of `timeout`, `selector`, `environments`, `browser`, `desktop`, `evidence`, `secrets`, `params`, "
     "`imports`, `script`, `files`";
 
-TEST(Reader, TableFormFailuresCarryPaths) {
+TEST(FieldReader, TableFormFailuresCarryPaths) {
     struct Case {
         const char* value;
         std::string text;
@@ -221,7 +221,7 @@ TEST(Reader, TableFormFailuresCarryPaths) {
     for (const auto& c : cases) EXPECT_EQ(error_of<Body>(parse(c.value)), c.text) << c.value;
 }
 
-TEST(Reader, RootKindAndArrayForm) {
+TEST(FieldReader, RootKindAndArrayForm) {
     struct Case {
         const char* value;
         std::string text;
@@ -259,7 +259,7 @@ TEST(Reader, RootKindAndArrayForm) {
               "invalid length 7, expected fewer elements in array");
 }
 
-TEST(Reader, DefaultsAndSmallestTable) {
+TEST(FieldReader, DefaultsAndSmallestTable) {
     auto body = read_with_path<Body>(parse(R"({"script":"s","timeout":"30s"})"));
     ASSERT_TRUE(body.ok()) << body.error();
     EXPECT_EQ(body->evidence, Evidence::Failure);
@@ -282,7 +282,7 @@ TEST(Reader, DefaultsAndSmallestTable) {
     EXPECT_EQ(keys, (std::vector<std::string>{"B", "a", "b"}));
 }
 
-TEST(Reader, NumbersAndFoundTexts) {
+TEST(FieldReader, NumbersAndFoundTexts) {
     struct Case {
         const char* value;
         std::string text;  // empty: accepted
@@ -327,7 +327,7 @@ TEST(Reader, NumbersAndFoundTexts) {
     EXPECT_EQ(found_text(Json("hunter2"), true), "string (redacted)");
 }
 
-TEST(Reader, Enumerations) {
+TEST(FieldReader, Enumerations) {
     struct Case {
         const char* value;
         std::string text;
@@ -356,7 +356,7 @@ TEST(Reader, Enumerations) {
     EXPECT_EQ(*read_with_path<AgentKind>(parse("\"otelcol\"")), AgentKind::Otelcol);
 }
 
-TEST(Reader, SecondNamesAndDuplicates) {
+TEST(FieldReader, SecondNamesAndDuplicates) {
     auto ring = read_with_path<Ring>(parse(R"({"endpoints":["e"],"tiers":["hot"]})"));
     ASSERT_TRUE(ring.ok()) << ring.error();
     EXPECT_EQ(ring->criticality, std::vector<std::string>{"hot"});
@@ -370,7 +370,7 @@ TEST(Reader, SecondNamesAndDuplicates) {
     EXPECT_EQ(error_of<Ring>(parse(R"([[],[],[]])")), "invalid length 3, expected fewer elements in array");
 }
 
-TEST(Reader, TopLevelCollections) {
+TEST(FieldReader, TopLevelCollections) {
     EXPECT_EQ(error_of<std::vector<std::string>>(parse(R"(["a","b",3])")),
               "[2]: invalid type: integer `3`, expected a string");
     EXPECT_EQ((error_of<std::map<std::string, std::vector<std::string>>>(parse(R"({"a.b":[1]})"))),
@@ -379,7 +379,7 @@ TEST(Reader, TopLevelCollections) {
               "b: invalid type: string \"x\", expected struct Viewport");
 }
 
-TEST(Reader, Pairs) {
+TEST(FieldReader, Pairs) {
     using Range = std::pair<std::uint16_t, std::uint16_t>;
     EXPECT_EQ(*read_with_path<Range>(parse("[80, 443]")), Range(80, 443));
     EXPECT_EQ(to_json_value(Range(1, 2)), parse("[1,2]"));
@@ -394,7 +394,7 @@ TEST(Reader, Pairs) {
     for (const auto& [text, message] : cases) EXPECT_EQ(error_of<Range>(parse(text)), message) << text;
 }
 
-TEST(Reader, SecretRefNeverEchoesAString) {
+TEST(FieldReader, SecretRefNeverEchoesAString) {
     EXPECT_EQ(error_of<SecretRef>(parse(R"("hunter2")")),
               "invalid type: string (redacted), expected struct SecretRef");
     EXPECT_EQ((error_of<std::map<std::string, SecretRef>>(parse(R"({"password":"hunter2"})"))),
@@ -404,7 +404,7 @@ TEST(Reader, SecretRefNeverEchoesAString) {
     EXPECT_EQ(read_with_path<SecretRef>(parse(R"({"secretRef":"db"})"))->secret_ref, "db");
 }
 
-TEST(Reader, WriterLeavesOutWhatTheReaderDefaults) {
+TEST(FieldReader, WriterLeavesOutWhatTheReaderDefaults) {
     const char* text =
         R"({"timeout":"1s","script":"s","evidence":"always","browser":{"startUrl":{"param":"base","format":"{}/x"},
             "viewport":{"width":1,"height":2,"mobile":true},"cookies":[{"name":"a","value":"v","secure":false}]},

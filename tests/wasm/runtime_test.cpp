@@ -41,10 +41,10 @@ struct Basics {
         auto module = Module::compile(engine, fixture("basics.wasm"));
         EXPECT_TRUE(module.ok()) << module.error();
         auto inst = linker.instantiate(store, module.value());
-        EXPECT_TRUE(inst.ok()) << inst.error().text();
+        EXPECT_TRUE(inst.ok()) << inst.error().message();
         instance = inst.value();
     }
-    RunResult<std::vector<Value>> call(const std::string& name, std::vector<Value> args = {}) {
+    wm::Expected<std::vector<Value>> call(const std::string& name, std::vector<Value> args = {}) {
         return instance->call(store, name, args);
     }
 };
@@ -218,7 +218,7 @@ TEST(WasmLinker, MissingOrMistypedImportFailsAtLinkTime) {
 TEST(WasmRun, CallsExportsAndHostFunctions) {
     Basics b;
     auto fib = b.call("fib", {Value::i32(20)});
-    ASSERT_TRUE(fib.ok()) << fib.error().text();
+    ASSERT_TRUE(fib.ok()) << fib.error().message();
     EXPECT_EQ(fib.value()[0].as_i32(), 6765);
 
     // Host functions see the store's data (41 here).
@@ -234,11 +234,11 @@ TEST(WasmRun, CallsExportsAndHostFunctions) {
 
     auto exit = b.call("call_fail");
     ASSERT_FALSE(exit.ok());
-    EXPECT_EQ(exit.error().kind, RunError::Kind::Exit);
-    EXPECT_EQ(exit.error().exit_code, 7);
+    EXPECT_EQ(run_error(exit.error()).kind, RunError::Kind::Exit);
+    EXPECT_EQ(run_error(exit.error()).exit_code, 7);
 
-    EXPECT_EQ(b.call("fib", {Value::i64(1)}).error().kind, RunError::Kind::Failed);
-    EXPECT_EQ(b.call("nope").error().kind, RunError::Kind::Failed);
+    EXPECT_EQ(run_error(b.call("fib", {Value::i64(1)}).error()).kind, RunError::Kind::Failed);
+    EXPECT_EQ(run_error(b.call("nope").error()).kind, RunError::Kind::Failed);
 }
 
 TEST(WasmRun, TrapsAreClassified) {
@@ -263,8 +263,8 @@ TEST(WasmRun, TrapsAreClassified) {
     for (const Case& c : cases) {
         auto r = b.call(c.func, c.args);
         ASSERT_FALSE(r.ok()) << c.func;
-        EXPECT_EQ(r.error().kind, RunError::Kind::Trap) << c.func;
-        EXPECT_EQ(r.error().trap, c.kind) << c.func << ": " << r.error().text();
+        EXPECT_EQ(run_error(r.error()).kind, RunError::Kind::Trap) << c.func;
+        EXPECT_EQ(run_error(r.error()).trap, c.kind) << c.func << ": " << r.error().message();
     }
     // The store stays usable after traps.
     EXPECT_EQ(b.call("fib", {Value::i32(10)}).value()[0].as_i32(), 55);
@@ -286,7 +286,7 @@ TEST(WasmRun, MemoryLimitMakesGrowFailInsideTheModule) {
     ASSERT_TRUE(module.ok());
     auto inst = Linker(engine).instantiate(store, module.value());
     ASSERT_FALSE(inst.ok());
-    EXPECT_EQ(inst.error().kind, RunError::Kind::Failed);
+    EXPECT_EQ(run_error(inst.error()).kind, RunError::Kind::Failed);
 }
 
 TEST(WasmRun, EpochDeadlineStopsAnEndlessLoop) {
@@ -303,11 +303,11 @@ TEST(WasmRun, EpochDeadlineStopsAnEndlessLoop) {
     stop = true;
     ticker.join();
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().kind, RunError::Kind::Interrupted);
+    EXPECT_EQ(run_error(r.error()).kind, RunError::Kind::Interrupted);
 
     // A deadline already passed interrupts at the first check.
     b.store.set_epoch_deadline(0);
-    EXPECT_EQ(b.call("fib", {Value::i32(3)}).error().kind, RunError::Kind::Interrupted);
+    EXPECT_EQ(run_error(b.call("fib", {Value::i32(3)}).error()).kind, RunError::Kind::Interrupted);
 }
 
 TEST(WasmRun, FuelRunsOutAndIsRefusedWhenMeteringIsOff) {
@@ -315,7 +315,7 @@ TEST(WasmRun, FuelRunsOutAndIsRefusedWhenMeteringIsOff) {
     ASSERT_TRUE(b.store.set_fuel(1000).ok());
     auto r = b.call("spin");
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().kind, RunError::Kind::OutOfFuel);
+    EXPECT_EQ(run_error(r.error()).kind, RunError::Kind::OutOfFuel);
     EXPECT_EQ(b.store.fuel(), 0u);
 
     ASSERT_TRUE(b.store.set_fuel(1000000).ok());

@@ -206,7 +206,7 @@ private:
         return current_;
     }
 
-    RunResult<std::vector<Value>> perform(const json& action) {
+    wm::Expected<std::vector<Value>> perform(const json& action) {
         Instance* inst = instance_for(action);
         std::string field = action["field"];
         if (action["type"] == "get") {
@@ -236,7 +236,7 @@ private:
             auto m = compile_file(cmd["filename"], &err);
             if (!m) return "compile failed: " + err;
             auto inst = linker_.instantiate(store_, m);
-            if (!inst.ok()) return "instantiate failed: " + inst.error().text();
+            if (!inst.ok()) return "instantiate failed: " + inst.error().message();
             current_ = inst.value();
             if (cmd.contains("name")) named_[cmd["name"]] = current_;
             return "";
@@ -250,12 +250,12 @@ private:
         }
         if (type == "action") {
             auto r = perform(cmd["action"]);
-            if (!r.ok()) return "action failed: " + r.error().text();
+            if (!r.ok()) return "action failed: " + r.error().message();
             return "";
         }
         if (type == "assert_return") {
             auto r = perform(cmd["action"]);
-            if (!r.ok()) return "failed: " + r.error().text();
+            if (!r.ok()) return "failed: " + r.error().message();
             const json& expected = cmd["expected"];
             if (r.value().size() != expected.size()) return "result count differs";
             for (size_t i = 0; i < expected.size(); ++i) {
@@ -270,14 +270,14 @@ private:
             if (cmd.contains("action")) {
                 auto r = perform(cmd["action"]);
                 if (r.ok()) return "no trap, expected " + cmd.value("text", std::string());
-                err = r.error();
+                err = run_error(r.error());
             } else {
                 std::string cerr;
                 auto m = compile_file(cmd["filename"], &cerr);
                 if (!m) return "compile failed: " + cerr;
                 auto inst = linker_.instantiate(store_, m);
                 if (inst.ok()) return "instantiation did not trap";
-                err = inst.error();
+                err = run_error(inst.error());
             }
             if (err.kind != RunError::Kind::Trap) return "expected a trap, got " + err.text();
             if (type == "assert_exhaustion" && err.trap != TrapKind::CallStackExhausted)
@@ -297,10 +297,10 @@ private:
             if (!m) return "compile failed: " + err;
             auto inst = linker_.instantiate(store_, m);
             if (inst.ok()) return "instantiation succeeded, expected: " + cmd.value("text", std::string());
-            if (type == "assert_uninstantiable" && inst.error().kind != RunError::Kind::Trap)
-                return "expected a trap, got " + inst.error().text();
-            if (type == "assert_unlinkable" && inst.error().kind != RunError::Kind::Link)
-                return "expected a link error, got " + inst.error().text();
+            if (type == "assert_uninstantiable" && run_error(inst.error()).kind != RunError::Kind::Trap)
+                return "expected a trap, got " + inst.error().message();
+            if (type == "assert_unlinkable" && run_error(inst.error()).kind != RunError::Kind::Link)
+                return "expected a link error, got " + inst.error().message();
             return "";
         }
         return "unknown command " + type;

@@ -44,10 +44,10 @@ Outcome run_probe(const std::string& what, std::string stdin_bytes = "", size_t 
     Outcome o;
     auto inst = pre.value()->instantiate(store);
     if (!inst.ok()) {
-        o.error = inst.error();
+        o.error = run_error(inst.error());
     } else {
         auto r = inst.value()->call(store, "_start", {});
-        if (!r.ok()) o.error = r.error();
+        if (!r.ok()) o.error = run_error(r.error());
     }
     o.out = out->contents();
     o.err = err->contents();
@@ -153,12 +153,12 @@ TEST(Wasi, IovecsOutsideMemoryAreFaults) {
         Store store(engine, std::any(std::move(ctx)));
         store.set_epoch_deadline(UINT64_MAX);
         auto inst = linker.instantiate(store, module.value());
-        ASSERT_TRUE(inst.ok()) << inst.error().text();
+        ASSERT_TRUE(inst.ok()) << inst.error().message();
         auto r = inst.value()->call(
             store, c.call,
             std::vector<Value>{Value::i32(static_cast<int32_t>(c.iovs)), Value::i32(static_cast<int32_t>(c.base)),
                                Value::i32(static_cast<int32_t>(c.len))});
-        ASSERT_TRUE(r.ok()) << c.call << " " << c.iovs << " " << r.error().text();
+        ASSERT_TRUE(r.ok()) << c.call << " " << c.iovs << " " << r.error().message();
         EXPECT_EQ(r.value()[0].as_i32(), c.errno_value) << c.call << " iovs " << c.iovs << " base " << c.base;
         if (std::string(c.call) == "write") {
             EXPECT_EQ(out->contents(), c.errno_value == kSuccess ? std::string(4, '\0') : "") << c.iovs;

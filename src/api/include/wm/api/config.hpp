@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "wm/core/error.hpp"
+
 namespace wm::api {
 
 struct EnvSettings;
@@ -104,5 +106,8 @@ ResolvedContext resolve_context(const Config& config, const std::optional<std::s
 std::optional<std::filesystem::path> resolve_ca_cert(const Config& config,
                                                      const std::optional<std::string>& context_name,
                                                      const EnvSettings& env);
+
+// plain: "no context {name}", for `context use` and `--context` alike.
+Error no_context_error(std::string_view name);
 
 }  // namespace wm::api

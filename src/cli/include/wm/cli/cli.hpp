@@ -10,11 +10,13 @@
 //       .arg(cli::Arg("output").long_name("output").short_name('o')
 //                .possible_values({"table", "json"}).default_value("table").global())
 //       .subcommand(cli::Command("list").about("Lists things"));
-//   cli::ArgMatches m = cli::parse(root, {"prog", "list", "-o", "json"});
+//   wm::Expected<cli::ArgMatches> m = cli::parse(root, {"prog", "list", "-o", "json"});
 //
-// Parse failures, help and version requests are thrown as cli::ParseError; its
-// text() is what the program prints, use_stderr() tells where, exit_code()
-// gives 0 for help and version and 2 for everything else.
+// Parse failures, help and version requests come back as a wm::Error whose
+// payload is a cli::ParseError (ParseError::of finds it): its text() is what
+// the program prints, use_stderr() tells where, exit_code() gives 0 for help
+// and version and 2 for everything else. Record readers report a grammar they
+// disagree with the same way, by throwing such an error.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +28,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "wm/core/error.hpp"
+#include "wm/core/expected.hpp"
 
 namespace wm::cli {
 
@@ -177,6 +182,9 @@ public:
     // Show the help (as an error) when the command gets no words at all.
     Command& arg_required_else_help(bool yes = true);
     Command& hidden(bool yes = true);
+    // This command's own arguments may not be combined with one of its
+    // subcommands: "the argument '--x' cannot be used with the subcommand 'y'".
+    Command& args_conflict_with_subcommands(bool yes = true);
     // Contents filled in only when the command is first needed (parsed into,
     // shown in help, walked): keeps start-up cheap for a large grammar.
     Command& deferred(std::function<void(Command&)> fill);
@@ -187,6 +195,7 @@ public:
     const std::string& get_after_help() const { return after_help_; }
     bool is_subcommand_required() const { return subcommand_required_; }
     bool is_arg_required_else_help() const { return arg_required_else_help_; }
+    bool is_args_conflict_with_subcommands() const { return args_conflict_with_subcommands_; }
     bool is_hidden() const { return hidden_; }
     const std::vector<Arg>& get_args() const;
     const std::vector<ArgGroup>& get_groups() const;
@@ -225,6 +234,7 @@ private:
     std::vector<Command> subcommands_;
     bool subcommand_required_ = false;
     bool arg_required_else_help_ = false;
+    bool args_conflict_with_subcommands_ = false;
     bool hidden_ = false;
     bool built_ = false;
     std::vector<Arg> inherited_;  // globals of the ancestors, to add on build
@@ -290,12 +300,20 @@ enum class ErrorKind {
     Io,
 };
 
-class ParseError : public std::runtime_error {
+// What the parser stopped with, carried as the payload of a wm::Error.
+class ParseError final : public ErrorPayload {
 public:
     // `text` is the complete rendered text, newline included.
     ParseError(ErrorKind kind, std::string text);
+
+    // The error carrying a ParseError: a usage error unless it is a help or
+    // version display; its message is the text without a leading "error: "
+    // and the final line feed.
+    static Error make(ErrorKind kind, std::string text);
     // An error of a record reader: rendered as "error: {message}\n".
-    static ParseError raw(ErrorKind kind, std::string_view message);
+    static Error raw(ErrorKind kind, std::string_view message);
+    // The parse failure in the chain of `error`, or null.
+    static const ParseError* of(const Error& error) { return error.find_payload<ParseError>(); }
 
     ErrorKind kind() const { return kind_; }
     const std::string& text() const { return text_; }
@@ -308,11 +326,11 @@ private:
 };
 
 // Parses `words` (the program name first) against `root`, which is built on
-// the way (only the commands that are reached). Throws ParseError.
-ArgMatches parse(Command& root, const std::vector<std::string>& words);
+// the way (only the commands that are reached). The error carries a ParseError.
+Expected<ArgMatches> parse(Command& root, const std::vector<std::string>& words);
 
 // Helpers for record readers: the error kinds of a grammar and a reader that
-// disagree.
+// disagree, thrown as errors carrying a ParseError.
 [[noreturn]] void throw_missing_argument(std::string_view id);
 [[noreturn]] void throw_missing_subcommand();
 [[noreturn]] void throw_unrecognized_subcommand(std::string_view name);

@@ -16,7 +16,7 @@
 #include "wm/core/result.hpp"
 
 namespace wm::json {
-class Reader;
+class PullReader;
 }
 
 namespace wm::commands {
@@ -29,7 +29,7 @@ struct ChangeSetRef {
     // {"id", "number"[, "state"]}.
     Json serialize() const;
     // Reads an object or [id, number, state?] from `reader`; throws json::ReadFailure.
-    static ChangeSetRef deserialize(json::Reader& reader);
+    static ChangeSetRef deserialize(json::PullReader& reader);
 
     bool operator==(const ChangeSetRef&) const = default;
 };

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "wm/api/env_settings.hpp"
+#include "wm/commands/call.hpp"
 #include "wm/commands/families.hpp"
 #include "wm/commands/process_io.hpp"
 #include "wm/commands/root.hpp"
@@ -26,9 +27,13 @@ int dispatch_command(Cli cli, ProcessIo io, const api::EnvSettings& env);
 std::optional<output::OutputContext> prepare_output_context(const Global& global, ProcessIo& io,
                                                             const api::EnvSettings& env);
 
-// Runs `run` (null for login and context, which fail with a usage error),
+// The handler of the chosen command's row, run with a call context over
+// `ctx`; it throws what the handler throws.
+int run_command(const Command& command, output::OutputContext& ctx);
+
+// Runs `handler` (null for login and context, which fail with a usage error),
 // reports a failure, flushes standard output and returns the exit code.
-int run_handler(RunFn run, const Command& command, output::OutputContext& ctx);
+int run_handler(Handler handler, Call& call);
 
 // The report of a failed handler: for an API error anywhere in the chain, its
 // body as JSON on standard output under --output json, "error: " and the API

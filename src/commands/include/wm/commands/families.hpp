@@ -1,59 +1,84 @@
 #pragma once
-// The table of the 51 top-level commands, in the order that help lists them.
+// The table of contents: the 51 top-level commands in the order help lists
+// them, each with its family's rows (family.hpp).
 //
-// Each row names the command, its about text, what it carries, and three
-// entry points of its family: `augment` declares the family's arguments or
-// subcommands on the command (run only when the command is first needed),
-// `read` turns the command's parse result into the family's record (throwing
-// cli::ParseError), and `run` is the handler the dispatcher awaits. A family
-// provides its three functions in its own source file and the row points at
-// them; families not built yet point at the placeholders of stub_families.cpp.
-//
-// Plugging in a family, e.g. `host` in host.cpp:
-//   void augment_host(cli::Command& cmd);            // adds show, label, ...
-//   std::any read_host(const cli::ArgMatches& m);     // returns a HostCommand
-//   int run_host(const Command& c, output::OutputContext& ctx) {
-//       return run_host_command(std::any_cast<const HostCommand&>(c.record), ctx);
-//   }
-// then point the `host` row at these three and drop its placeholder rows.
+// Each family is defined in its own folder (src/commands/<name>/); a family
+// not built yet is a placeholder of the same name in src/commands/stubs/,
+// whose commands answer "{path} is not available in this build". Building a
+// family means deleting its placeholder and defining the function in the
+// family's folder: this list does not change.
 
-#include <any>
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "wm/cli/cli.hpp"
-
-namespace wm::output {
-struct OutputContext;
-}
+#include "wm/commands/family.hpp"
 
 namespace wm::commands {
 
-struct Command;
-
-enum class Carries { Nothing, Args, Subcommands };
-
-using AugmentFn = void (*)(cli::Command& cmd);
-using ReadFn = std::any (*)(const cli::ArgMatches& matches);
-// Gets the chosen command (its record is what `read` returned, empty when the
-// row has no reader). Returns the exit code or throws wm::Error.
-using RunFn = int (*)(const Command& command, output::OutputContext& ctx);
-
-struct TopLevelCommand {
-    std::string_view name;
-    std::string_view about;
-    Carries carries;
-    AugmentFn augment;  // null: no arguments
-    ReadFn read;        // null: the parse result is all the handler needs
-    RunFn run;          // null for login and context (the top-level task runs them)
-};
+Family login_family();
+Family context_family();
+Family commands_family();
+Family spec_family();
+Family status_family();
+Family diff_family();
+Family log_family();
+Family restore_family();
+Family rebase_family();
+Family validate_family();
+Family render_family();
+Family explain_family();
+Family impact_family();
+Family changeset_family();
+Family hosts_family();
+Family host_family();
+Family agents_family();
+Family agent_family();
+Family placements_family();
+Family inventory_family();
+Family targets_family();
+Family releases_family();
+Family rollout_family();
+Family pin_family();
+Family secret_family();
+Family test_family();
+Family suite_family();
+Family monitor_family();
+Family environment_family();
+Family runner_family();
+Family usage_family();
+Family telegraf_parse_family();
+Family vector_vrl_family();
+Family mib_family();
+Family import_family();
+Family catalog_family();
+Family user_family();
+Family team_family();
+Family role_binding_family();
+Family connection_family();
+Family connector_family();
+Family service_account_family();
+Family token_family();
+Family mcp_grant_family();
+Family enrollment_token_family();
+Family trust_anchor_family();
+Family zone_family();
+Family audit_family();
+Family assistant_family();
+Family tenant_family();
+Family platform_family();
 
 inline constexpr std::size_t kTopLevelCount = 51;
-const std::array<TopLevelCommand, kTopLevelCount>& top_level_commands();
-// Position of the command named exactly `name`, or none.
+// Every family in help order; the first row of each is its top-level command.
+const std::array<Family, kTopLevelCount>& families();
+
+// Position of the top-level command named exactly `name`, or none.
 std::optional<std::size_t> top_level_index(std::string_view name);
+// The row of a command path ("agent diagnostics list"), or null.
+const CommandRow* find_row(std::string_view path);
 
 // The full path of the command that `matches` (a top-level command's parse
 // result) selected, e.g. "agent diagnostics list".
@@ -61,6 +86,6 @@ std::string command_path(std::string_view top_level, const cli::ArgMatches& matc
 
 // The handler of a command whose family is not part of this build: throws
 // "{path} is not available in this build" (exit code 1).
-[[noreturn]] void run_unavailable(std::string_view top_level, const cli::ArgMatches& matches);
+int run_unavailable(Call& call);
 
 }  // namespace wm::commands

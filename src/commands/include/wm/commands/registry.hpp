@@ -2,9 +2,8 @@
 // The command registry: every command a user can run, with its path, effect
 // class, about text, usage line, arguments and whether the browser
 // assistant's shell offers it. Derived from the same grammar the program
-// parses with; the one hand-kept piece is the effect table.
+// parses with, and the effect from the same rows (family.hpp).
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,23 +11,13 @@
 #include <vector>
 
 #include "wm/cli/cli.hpp"
+#include "wm/commands/family.hpp"
 #include "wm/core/json_fwd.hpp"
 
 namespace wm::commands {
 
-enum class CommandEffect { LocalRead, LocalStage, RemoteRead, RemoteStage, RemoteRun, RemoteWrite };
-
-// "local-read", "local-stage", "remote-read", "remote-stage", "remote-run", "remote-write".
-std::string_view effect_name(CommandEffect effect);
-
-struct EffectRow {
-    std::string_view path;
-    CommandEffect effect;
-};
-
-inline constexpr std::size_t kEffectCount = 183;
-// Every command path with its effect; a new command needs a row.
-extern const std::array<EffectRow, kEffectCount> EFFECTS;
+// The effect in the row of a command path; none when no row has the path or
+// the row is a group.
 std::optional<CommandEffect> effect_of(std::string_view path);
 
 struct RegistryArg {
@@ -57,7 +46,8 @@ struct RegistryEntry {
     bool assistant = false;
 
     // `parent_path` is the words before the command's name, starting with the
-    // program name. Stops the program when the path has no row in EFFECTS.
+    // program name. Stops the program when the path has no effect: a broken
+    // table, since every listed command has a row.
     static RegistryEntry from_command(const std::string& path, const cli::Command& cmd, std::string_view parent_path);
     Json to_json() const;
 };

@@ -3,7 +3,6 @@
 // text, the three global options every command understands, the 51 top-level
 // commands, and the root record a successful parse is read into.
 
-#include <any>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -28,17 +27,23 @@ struct Global {
     static Global from_arg_matches(const cli::ArgMatches& matches);
 };
 
-// The chosen top-level command: its position in the table of families, its
-// parse result and the record its family's reader made of it.
+// The chosen top-level command: its position in the table of families
+// (families.hpp) and its parse result, which holds the subcommands chosen
+// below it. A handler reads its arguments from that result.
 struct Command {
     std::size_t index = 0;
     std::string name;
     cli::ArgMatches matches;
-    std::any record;
 
-    // Adds the 51 top-level commands in table order.
+    // Adds the 51 top-level commands in table order, each filled from its
+    // family's rows when first needed.
     static void augment_subcommands(cli::Command& root);
     static Command from_arg_matches(const cli::ArgMatches& root_matches);
+
+    // The full command path ("agent diagnostics list").
+    std::string path() const;
+    // The parse result of the deepest command chosen: the one that runs.
+    const cli::ArgMatches& leaf_matches() const;
 };
 
 struct Cli {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "wm/api/env_settings.hpp"
-#include "wm/commands/context_command.hpp"
+#include "wm/commands/context.hpp"
 #include "wm/commands/dispatcher.hpp"
 #include "wm/commands/login.hpp"
 #include "wm/commands/process_io.hpp"

@@ -13,7 +13,7 @@
 
 namespace wm::commands {
 
-// The value named by `bytes`; throws cli::ParseError (invalid value) naming
+// The value named by `bytes`; throws the parse error (invalid value) naming
 // the argument (or "..." without one) and listing the accepted names.
 template <class E>
 E parse_value_name(std::string_view bytes, const cli::Arg* arg) {
@@ -21,7 +21,7 @@ E parse_value_name(std::string_view bytes, const cli::Arg* arg) {
     if (utf8::is_valid(bytes)) {
         if (auto v = value_from_name<E>(text)) return *v;
     }
-    throw cli::ParseError(cli::ErrorKind::InvalidValue,
+    throw cli::ParseError::make(cli::ErrorKind::InvalidValue,
                           cli::invalid_value_text(text, arg ? arg->display_name() : std::string("..."),
                                                   all_value_names<E>()));
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,9 @@ private:
     std::shared_ptr<const ErrorPayload> payload_;
     std::string full_text_;
 };
+
+// Writes the full text (for logs and test messages).
+std::ostream& operator<<(std::ostream& out, const Error& error);
 
 // Exit code of a command error: 2 when a usage error is in the chain, 3 when an
 // API error with status 409, 412 or 422 is, 1 otherwise.

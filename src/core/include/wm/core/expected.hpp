@@ -4,12 +4,17 @@
 // their context with wrap() ("reading x.toml" around the inner cause) and the
 // command layer throws the error (or_throw) where it cannot go on.
 //
+// A component's own failure record (a plug-in failure, a parse failure, ...)
+// is a payload of the error; any record with `Error to_error() const` may be
+// returned where an Expected is, and stands for the error it makes.
+//
 //     Expected<Config> load(const Path& p) {
 //         auto text = read_file(p);
 //         if (!text) return std::move(text).error().wrap("reading " + p.string());
 //         ...
 //     }
 
+#include <concepts>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -19,6 +24,12 @@
 #include "wm/core/error.hpp"
 
 namespace wm {
+
+// A failure record that makes its own command error.
+template <class F>
+concept FailureRecord = requires(const F& failure) {
+    { failure.to_error() } -> std::same_as<Error>;
+};
 
 template <class T>
 class [[nodiscard]] Expected {
@@ -34,6 +45,9 @@ public:
                  !std::is_same_v<std::remove_cvref_t<U>, Error> &&
                  !std::is_same_v<std::remove_cvref_t<U>, Expected>)
     Expected(U&& value) : v_(std::in_place_index<0>, T(std::forward<U>(value))) {}
+    template <FailureRecord F>
+        requires(!std::is_constructible_v<T, const F&>)
+    Expected(const F& failure) : Expected(failure.to_error()) {}
 
     bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -77,6 +91,8 @@ public:
 
     Expected() = default;
     Expected(Error error) : error_(std::make_shared<Error>(std::move(error))) {}
+    template <FailureRecord F>
+    Expected(const F& failure) : Expected(failure.to_error()) {}
 
     bool ok() const { return error_ == nullptr; }
     explicit operator bool() const { return ok(); }

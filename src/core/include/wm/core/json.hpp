@@ -4,7 +4,7 @@
 // a pointer or nothing.
 //
 // Reading comes in two layers. parse() turns a text into a wm::Json (a
-// repeated key keeps its last value). Reader is the pull reader underneath it:
+// repeated key keeps its last value). PullReader is the pull reader underneath it:
 // strict record readers walk objects and arrays with it, see every member in
 // text order (duplicates included) and raise their own errors ("missing field
 // `x`", "invalid type: ..., expected ...") with the position where reading
@@ -22,8 +22,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "wm/core/error.hpp"
+#include "wm/core/expected.hpp"
 #include "wm/core/json_fwd.hpp"
-#include "wm/core/result.hpp"
 
 namespace wm::json {
 
@@ -49,12 +50,21 @@ std::string double_text(double value);
 std::string double_positional_text(double value);
 
 // Where and why reading stopped; text() is "{message} at line {line} column {column}"
-// (the message alone when line is 0, i.e. no position is known).
-struct ReadError {
+// (the message alone when line is 0, i.e. no position is known). A failed
+// read returns an error whose message is text() and whose payload is this
+// record (ReadError::of finds it).
+struct ReadError final : ErrorPayload {
     std::string message;
     std::size_t line = 0;
     std::size_t column = 0;
+
+    ReadError() = default;
+    ReadError(std::string message, std::size_t line, std::size_t column)
+        : message(std::move(message)), line(line), column(column) {}
+
     std::string text() const;
+    Error to_error() const;
+    static const ReadError* of(const Error& error) { return error.find_payload<ReadError>(); }
 };
 
 struct ReadOptions {
@@ -62,13 +72,10 @@ struct ReadOptions {
 };
 
 // Reads exactly one JSON value; only white space may follow it.
-Result<Json> parse(std::string_view text, const ReadOptions& options = {});
-// The same, with the error's parts kept apart.
-std::optional<Json> parse(std::string_view text, ReadError& error, const ReadOptions& options = {});
+Expected<Json> parse(std::string_view text, const ReadOptions& options = {});
 // Reads one JSON value after optional white space at the start of `text`;
 // `end` receives the offset just after the value. What follows is not looked at.
-std::optional<Json> parse_prefix(std::string_view text, std::size_t& end, ReadError& error,
-                                 const ReadOptions& options = {});
+Expected<Json> parse_prefix(std::string_view text, std::size_t& end, const ReadOptions& options = {});
 
 // Lookup helpers: null / nothing when `value` is not an object, the member is
 // missing or it has another type.
@@ -92,7 +99,7 @@ struct Position {
     std::size_t column = 0;
 };
 
-// Thrown by Reader; carries the error with its position.
+// Thrown by PullReader; carries the error with its position.
 class ReadFailure : public std::exception {
 public:
     explicit ReadFailure(ReadError error);
@@ -122,9 +129,9 @@ enum class Token { End, Null, True, False, Number, String, Array, Object, Other 
 // Record readers raise "duplicate field `x`" right after next_key(), and
 // "missing field `x`" / "invalid length n, expected ..." after end_object() /
 // end_array(), so that the position is the one a strict reader reports.
-class Reader {
+class PullReader {
 public:
-    explicit Reader(std::string_view text, const ReadOptions& options = {});
+    explicit PullReader(std::string_view text, const ReadOptions& options = {});
 
     // Skips white space and tells what comes next without taking it.
     Token peek();
@@ -204,6 +211,9 @@ private:
     mutable std::size_t cache_line_start_ = 0;
 };
 
+// The former name, kept while code written against it lands; use PullReader.
+using Reader = PullReader;
+
 // The "found" part of a type or value error: "null", "boolean `true`",
 // "integer `5`", "floating point `2.0`", "string \"x\"" (quoted form),
 // "sequence", "map".
@@ -212,16 +222,15 @@ std::string unexpected_text(const Json& value);
 // Runs `read(reader)` over `text` and then requires that only white space
 // follows; a ReadFailure becomes the error.
 template <class F>
-auto read_strict(std::string_view text, F&& read, ReadError& error, const ReadOptions& options = {})
-    -> std::optional<decltype(read(std::declval<Reader&>()))> {
+auto read_strict(std::string_view text, F&& read, const ReadOptions& options = {})
+    -> Expected<decltype(read(std::declval<PullReader&>()))> {
     try {
-        Reader reader(text, options);
+        PullReader reader(text, options);
         auto value = read(reader);
         reader.finish();
         return value;
     } catch (const ReadFailure& failure) {
-        error = failure.error();
-        return std::nullopt;
+        return failure.error();
     }
 }
 

@@ -2,8 +2,9 @@
 // Printers of the fleet commands: hosts, one host, agents (list, summary,
 // pipelines, one agent's views), placements and software usage.
 //
-// Every printer prints its first data argument unchanged as pretty JSON under
-// `--output json`; otherwise it builds its whole text and writes it at once.
+// Every printer builds a view of its reply and hands it to show() (views.hpp):
+// under `--output json` the reply is printed unchanged as pretty JSON instead,
+// otherwise the view's whole text is written at once.
 // Nothing here fails on the content of a reply: missing members show "-". The
 // only failure is a failed write to standard output (thrown as wm::Error).
 
@@ -25,7 +26,8 @@ int print_ok(const OutputContext& ctx, std::string_view message);
 // NAME, KIND, OWNER, LAST SEEN, LABELS over the reply's "items".
 void print_hosts_list(const OutputContext& ctx, const Json& reply);
 // Field lines, then the label sources, the agents and the matching spec
-// objects, each table indented by two blanks. JSON mode prints `host` alone.
+// objects, each table indented by two blanks. JSON mode prints
+// {"files": files, "host": host}.
 void print_host_detail(const OutputContext& ctx, const Json& host, const Json& files);
 // "{name}: {labels}".
 void print_host_labels_result(const OutputContext& ctx, const Json& reply);

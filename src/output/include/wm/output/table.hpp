@@ -66,12 +66,13 @@ std::string render_detail_lines(const std::vector<DetailField>& fields, std::siz
 
 // HOST, KIND, VERSION, HEALTH, SYNC, DESIRED, APPLIED, FLAGS of a list of agents.
 std::string format_agent_table(const Json& list);
+// Its headers, and its rows (one per element of an array, none otherwise).
+std::vector<std::string> agent_table_headers();
+std::vector<TableRow> agent_table_rows(const Json& list);
 // The keys of every element's "attrs" object, element by element (duplicates kept).
 std::vector<std::string> collect_attr_keys(const Json& list);
 // "r{revision} {first 12 characters of hash}" of a configuration reference.
 std::string revision_hash_text(const Json& reference);
-// "/api/v1/agents/{id}" with the id encoded as one path segment.
-std::string agent_api_path(const Json& agent);
 // The value of the first "{name}=" line of an environment file, trimmed; none
 // when absent or blank.
 std::optional<std::string> env_file_value(std::string_view text, std::string_view name);

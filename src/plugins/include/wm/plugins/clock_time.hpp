@@ -33,7 +33,7 @@ ClockTime clock_time_or_epoch(std::int64_t seconds, std::int32_t nanos);
 Result<ClockTime> parse_rfc3339(std::string_view text);
 
 // parse_rfc3339, failing with InvalidRequest "default_time {text}: {reason}".
-PluginResult<ClockTime> parse_default_time(std::string_view text);
+Expected<ClockTime> parse_default_time(std::string_view text);
 
 // UTC, "YYYY-MM-DDTHH:MM:SS", a fraction only when the nanoseconds are not 0
 // (trailing zeros dropped), then "Z".

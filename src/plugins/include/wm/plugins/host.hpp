@@ -70,7 +70,7 @@ public:
     // Builds the engine (epoch interruption on, fuel metering when `fuel` is
     // set), the linker, the cache directory (mode 0700 for what it creates)
     // and the ticker thread.
-    static PluginResult<std::unique_ptr<PluginHost>> create(PluginHostConfig config);
+    static Expected<std::unique_ptr<PluginHost>> create(PluginHostConfig config);
     // Stops the ticker thread and waits for it.
     ~PluginHost();
     PluginHost(const PluginHost&) = delete;
@@ -80,19 +80,19 @@ public:
 
     // Compiles (or takes from the disk cache) and links the module unless it
     // is loaded already; returns its id.
-    PluginResult<ModuleId> load_module(std::span<const std::uint8_t> bytes);
-    PluginResult<std::shared_ptr<const LoadedModule>> resolve_module(const ModuleRef& ref);
+    Expected<ModuleId> load_module(std::span<const std::uint8_t> bytes);
+    Expected<std::shared_ptr<const LoadedModule>> resolve_module(const ModuleRef& ref);
     bool is_loaded(const ModuleId& id) const;
 
     // One run up to the module's end: the module's standard output when it
     // ended well (returned from `_start` or exited with status 0), else the
     // error that classifies its end. Thread-safe.
-    PluginResult<std::string> run_output(const ModuleRef& ref, std::string_view request, const ClockTime& clock);
+    Expected<std::string> run_output(const ModuleRef& ref, std::string_view request, const ClockTime& clock);
 
     // run_output, then the reply read by the protocol's reader: RawResponse
     // (Telegraf parser) or VrlResponse.
     template <class Reply>
-    PluginResult<Reply> run(const ModuleRef& ref, std::string_view request, const ClockTime& clock);
+    Expected<Reply> run(const ModuleRef& ref, std::string_view request, const ClockTime& clock);
 
     // What loading did so far: modules compiled from their bytes, and modules
     // taken from the disk cache.
@@ -114,10 +114,10 @@ private:
 };
 
 template <>
-PluginResult<RawResponse> PluginHost::run<RawResponse>(const ModuleRef& ref, std::string_view request,
+Expected<RawResponse> PluginHost::run<RawResponse>(const ModuleRef& ref, std::string_view request,
                                                        const ClockTime& clock);
 template <>
-PluginResult<VrlResponse> PluginHost::run<VrlResponse>(const ModuleRef& ref, std::string_view request,
+Expected<VrlResponse> PluginHost::run<VrlResponse>(const ModuleRef& ref, std::string_view request,
                                                        const ClockTime& clock);
 
 }  // namespace wm::plugins

@@ -1,6 +1,7 @@
 #pragma once
-// The one error type of the plug-in host, the module id, and the result type
-// that carries either a value or a PluginError.
+// The one failure record of the plug-in host and the module id. Operations
+// that can fail return wm::Expected; the error carries the PluginError as its
+// payload (PluginError::of finds it), so callers can tell a timeout from a trap.
 
 #include <array>
 #include <cstddef>
@@ -13,7 +14,7 @@
 
 #include "wm/core/duration.hpp"
 #include "wm/core/error.hpp"
-#include "wm/core/result.hpp"
+#include "wm/core/expected.hpp"
 
 namespace wm::plugins {
 
@@ -39,7 +40,7 @@ struct ModuleIdHash {
 // "1.5s", "250ms").
 std::string short_duration_text(const Duration& duration);
 
-class PluginError {
+class PluginError final : public ErrorPayload {
 public:
     enum class Kind {
         Compile,
@@ -81,9 +82,11 @@ public:
 
     // The display text, e.g. "the module exited with code 3: bad config".
     std::string text() const;
-    // The command error: the display text; a Cache error keeps its I/O error
-    // as the cause ("module cache {path}" around it).
+    // The error carrying this record: the display text; a Cache error keeps
+    // its I/O error as the cause ("module cache {path}" around it).
     Error to_error() const;
+    // The plug-in failure in the chain of `error`, or null.
+    static const PluginError* of(const Error& error) { return error.find_payload<PluginError>(); }
 
 private:
     explicit PluginError(Kind kind) : kind_(kind) {}
@@ -95,16 +98,6 @@ private:
     std::int32_t exit_code_ = 0;
     std::string stderr_;
     std::filesystem::path path_;
-};
-
-// Either a value or a PluginError.
-template <class T>
-class [[nodiscard]] PluginResult : public ValueOr<T, PluginError> {
-public:
-    using ValueOr<T, PluginError>::ValueOr;
-
-    const PluginError& error() const { return this->error_value(); }
-    PluginError&& take_error() && { return std::move(*this).error_value(); }
 };
 
 }  // namespace wm::plugins

@@ -16,19 +16,19 @@
 
 namespace wm::plugins {
 
-PluginResult<TelegrafParseResponse> run_telegraf_parse_request(PluginHost& host, std::span<const std::uint8_t> module,
+Expected<TelegrafParseResponse> run_telegraf_parse_request(PluginHost& host, std::span<const std::uint8_t> module,
                                                                 const TelegrafParseRequest& request);
 
-PluginResult<VrlResponse> run_vector_vrl_request(PluginHost& host, std::span<const std::uint8_t> module,
+Expected<VrlResponse> run_vector_vrl_request(PluginHost& host, std::span<const std::uint8_t> module,
                                                  const VrlRequest& request);
 
 // With the commands' settings and `cache_dir` as the precompiled-module
 // directory; the host lives only for this call.
-PluginResult<TelegrafParseResponse> run_telegraf_parse_task(std::optional<std::filesystem::path> cache_dir,
+Expected<TelegrafParseResponse> run_telegraf_parse_task(std::optional<std::filesystem::path> cache_dir,
                                                              std::span<const std::uint8_t> module,
                                                              const TelegrafParseRequest& request);
 
-PluginResult<VrlResponse> run_vector_vrl_task(std::optional<std::filesystem::path> cache_dir,
+Expected<VrlResponse> run_vector_vrl_task(std::optional<std::filesystem::path> cache_dir,
                                               std::span<const std::uint8_t> module, const VrlRequest& request);
 
 }  // namespace wm::plugins

@@ -85,11 +85,11 @@ struct TelegrafParseResponse {
 // Reads the module's output as the run does: a reading failure is Response,
 // a reply with `error` is Rejected (before anything else is looked at), an
 // abi other than 1 is Response "module answered with abi {}".
-PluginResult<RawResponse> read_telegraf_reply(std::string_view bytes);
+Expected<RawResponse> read_telegraf_reply(std::string_view bytes);
 
 // The last acceptance step: a reply without `results` is Response "no results";
 // otherwise `parsers` and `error` are dropped.
-PluginResult<TelegrafParseResponse> accept_telegraf_reply(RawResponse reply);
+Expected<TelegrafParseResponse> accept_telegraf_reply(RawResponse reply);
 
 // Standard Base64 with padding, no line breaks.
 std::string base64_encode(std::string_view bytes);

@@ -74,6 +74,6 @@ struct VrlResponse {
 // Reads the module's output: a probe for a top-level `error` string first
 // (Rejected with that string), then the reply itself. Reading failures are
 // Response with the reader's message and position.
-PluginResult<VrlResponse> read_vrl_reply(std::string_view bytes);
+Expected<VrlResponse> read_vrl_reply(std::string_view bytes);
 
 }  // namespace wm::plugins

@@ -97,17 +97,17 @@ std::string float_text(double value);
 std::string name_list(std::span<const std::string_view> names);
 
 // Carries the field path down a read and keeps the first failure.
-class Reader {
+class FieldReader {
 public:
     class [[nodiscard]] Scope {
     public:
-        explicit Scope(Reader& reader) : reader_(&reader) {}
+        explicit Scope(FieldReader& reader) : reader_(&reader) {}
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
         ~Scope() { reader_->path_.pop_back(); }
 
     private:
-        Reader* reader_;
+        FieldReader* reader_;
     };
 
     Scope key(std::string_view key);
@@ -137,10 +137,13 @@ private:
     std::optional<ReadError> error_;
 };
 
+// The former name, kept while code written against it lands; use FieldReader.
+using Reader = FieldReader;
+
 // ---------------------------------------------------------------------------
 // Value codecs: how one C++ type is read from and written to a spec value.
 //
-//   static bool read(Reader&, const Json&, T& out);
+//   static bool read(FieldReader&, const Json&, T& out);
 //   static Json write(const T&);
 
 template <class T>
@@ -158,22 +161,22 @@ concept SpecEnum = std::is_enum_v<E> && requires {
 
 // Shared parts of the codecs.
 namespace detail {
-bool read_unsigned(Reader& r, const Json& v, std::uint64_t max, std::string_view expected,
+bool read_unsigned(FieldReader& r, const Json& v, std::uint64_t max, std::string_view expected,
                    std::uint64_t& out);
-bool read_signed(Reader& r, const Json& v, std::int64_t min, std::int64_t max,
+bool read_signed(FieldReader& r, const Json& v, std::int64_t min, std::int64_t max,
                  std::string_view expected, std::int64_t& out);
 // At most 1 MiB worth of elements is reserved, whatever the array announces.
 inline std::size_t reserve_count(std::size_t announced, std::size_t element_size) {
     return std::min(announced, (std::size_t{1} << 20) / std::max<std::size_t>(element_size, 1));
 }
-bool read_enum_index(Reader& r, const Json& v, std::span<const std::string_view> names,
+bool read_enum_index(FieldReader& r, const Json& v, std::span<const std::string_view> names,
                      std::size_t& out);
 }  // namespace detail
 
 template <>
 struct Codec<std::string> {
     static constexpr std::string_view expected = "a string";
-    static bool read(Reader& r, const Json& v, std::string& out) {
+    static bool read(FieldReader& r, const Json& v, std::string& out) {
         if (!v.is_string()) return r.invalid_type(v, expected);
         out = v.get_ref<const std::string&>();
         return true;
@@ -183,7 +186,7 @@ struct Codec<std::string> {
 
 template <>
 struct Codec<bool> {
-    static bool read(Reader& r, const Json& v, bool& out) {
+    static bool read(FieldReader& r, const Json& v, bool& out) {
         if (!v.is_boolean()) return r.invalid_type(v, "a boolean");
         out = v.get<bool>();
         return true;
@@ -200,7 +203,7 @@ struct Codec<T> {
         else if constexpr (sizeof(T) == 4) return "u32";
         else return "u64";
     }
-    static bool read(Reader& r, const Json& v, T& out) {
+    static bool read(FieldReader& r, const Json& v, T& out) {
         std::uint64_t n = 0;
         if (!detail::read_unsigned(r, v, std::numeric_limits<T>::max(), expected(), n)) return false;
         out = static_cast<T>(n);
@@ -218,7 +221,7 @@ struct Codec<T> {
         else if constexpr (sizeof(T) == 4) return "i32";
         else return "i64";
     }
-    static bool read(Reader& r, const Json& v, T& out) {
+    static bool read(FieldReader& r, const Json& v, T& out) {
         std::int64_t n = 0;
         if (!detail::read_signed(r, v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
                                  expected(), n))
@@ -234,7 +237,7 @@ struct Codec<T> {
 
 template <>
 struct Codec<double> {
-    static bool read(Reader& r, const Json& v, double& out) {
+    static bool read(FieldReader& r, const Json& v, double& out) {
         if (!v.is_number()) return r.invalid_type(v, "f64");
         out = v.get<double>();
         return true;
@@ -245,7 +248,7 @@ struct Codec<double> {
 // Any spec value, held unchanged; never fails.
 template <>
 struct Codec<Json> {
-    static bool read(Reader&, const Json& v, Json& out) {
+    static bool read(FieldReader&, const Json& v, Json& out) {
         out = v;
         return true;
     }
@@ -255,7 +258,7 @@ struct Codec<Json> {
 // Null gives nothing; any other value is read as T.
 template <class T>
 struct Codec<std::optional<T>> {
-    static bool read(Reader& r, const Json& v, std::optional<T>& out) {
+    static bool read(FieldReader& r, const Json& v, std::optional<T>& out) {
         if (v.is_null()) {
             out.reset();
             return true;
@@ -270,7 +273,7 @@ struct Codec<std::optional<T>> {
 
 template <class T>
 struct Codec<std::vector<T>> {
-    static bool read(Reader& r, const Json& v, std::vector<T>& out) {
+    static bool read(FieldReader& r, const Json& v, std::vector<T>& out) {
         if (!v.is_array()) return r.invalid_type(v, "a sequence");
         out.clear();
         out.reserve(detail::reserve_count(v.size(), sizeof(T)));
@@ -292,7 +295,7 @@ struct Codec<std::vector<T>> {
 
 template <class T>
 struct Codec<std::map<std::string, T>> {
-    static bool read(Reader& r, const Json& v, std::map<std::string, T>& out) {
+    static bool read(FieldReader& r, const Json& v, std::map<std::string, T>& out) {
         if (!v.is_object()) return r.invalid_type(v, "a map");
         out.clear();
         for (const auto& [key, element] : v.items()) {
@@ -313,7 +316,7 @@ struct Codec<std::map<std::string, T>> {
 // A pair read from an array of exactly two elements ("portRange").
 template <class A, class B>
 struct Codec<std::pair<A, B>> {
-    static bool read(Reader& r, const Json& v, std::pair<A, B>& out) {
+    static bool read(FieldReader& r, const Json& v, std::pair<A, B>& out) {
         static constexpr std::string_view expected = "an array of length 2";
         if (!v.is_array()) return r.invalid_type(v, expected);
         if (v.size() < 1) return r.invalid_length(0, expected);
@@ -337,7 +340,7 @@ struct Codec<std::pair<A, B>> {
 // A string naming one variant, or a one-key table naming it with null content.
 template <SpecEnum E>
 struct Codec<E> {
-    static bool read(Reader& r, const Json& v, E& out) {
+    static bool read(FieldReader& r, const Json& v, E& out) {
         std::size_t index = 0;
         if (!detail::read_enum_index(r, v, EnumTraits<E>::names(), index)) return false;
         out = static_cast<E>(index);
@@ -358,7 +361,7 @@ struct EnumTraits<AgentKind> {
 // messages at the selector's path.
 template <>
 struct Codec<LabelSelector> {
-    static bool read(Reader& r, const Json& v, LabelSelector& out);
+    static bool read(FieldReader& r, const Json& v, LabelSelector& out);
     static Json write(const LabelSelector& s);
 };
 
@@ -374,7 +377,7 @@ struct FieldDef {
     std::string_view key;
     std::vector<std::string_view> aliases;  // further names read into the same field
     Presence presence = Presence::Required;
-    std::function<bool(Reader&, const Json&, R&)> read;
+    std::function<bool(FieldReader&, const Json&, R&)> read;
     std::function<void(R&)> set_absent;       // the value of an absent key
     std::function<bool(const R&)> is_absent;  // the writer leaves the key out
     std::function<Json(const R&)> write;
@@ -438,7 +441,7 @@ FieldDef<R> required(std::string_view key, T R::*member) {
     FieldDef<R> f;
     f.key = key;
     f.presence = Presence::Required;
-    f.read = [member](Reader& r, const Json& v, R& out) { return Codec<T>::read(r, v, out.*member); };
+    f.read = [member](FieldReader& r, const Json& v, R& out) { return Codec<T>::read(r, v, out.*member); };
     f.set_absent = [](R&) {};
     f.is_absent = [](const R&) { return false; };
     f.write = [member](const R& rec) { return Codec<T>::write(rec.*member); };
@@ -451,7 +454,7 @@ FieldDef<R> optional(std::string_view key, std::optional<T> R::*member) {
     FieldDef<R> f;
     f.key = key;
     f.presence = Presence::Optional;
-    f.read = [member](Reader& r, const Json& v, R& out) {
+    f.read = [member](FieldReader& r, const Json& v, R& out) {
         return Codec<std::optional<T>>::read(r, v, out.*member);
     };
     f.set_absent = [member](R& out) { (out.*member).reset(); };
@@ -468,7 +471,7 @@ FieldDef<R> defaulted(std::string_view key, T R::*member, D default_value = D{})
     f.key = key;
     f.presence = Presence::Defaulted;
     T def(std::move(default_value));
-    f.read = [member](Reader& r, const Json& v, R& out) { return Codec<T>::read(r, v, out.*member); };
+    f.read = [member](FieldReader& r, const Json& v, R& out) { return Codec<T>::read(r, v, out.*member); };
     f.set_absent = [member, def](R& out) { out.*member = def; };
     if constexpr (std::equality_comparable<T>) {
         f.is_absent = [member, def](const R& rec) { return rec.*member == def; };
@@ -483,7 +486,7 @@ FieldDef<R> defaulted(std::string_view key, T R::*member, D default_value = D{})
 // shape, or a field whose codec differs from its C++ type's).
 template <class R>
 FieldDef<R> custom_field(std::string_view key, Presence presence,
-                         std::function<bool(Reader&, const Json&, R&)> read,
+                         std::function<bool(FieldReader&, const Json&, R&)> read,
                          std::function<void(R&)> set_absent, std::function<bool(const R&)> is_absent,
                          std::function<Json(const R&)> write) {
     FieldDef<R> f;
@@ -498,7 +501,7 @@ FieldDef<R> custom_field(std::string_view key, Presence presence,
 
 // Reads a record from a table (by key) or an array (by position).
 template <class R>
-bool read_record(Reader& r, const Json& v, const RecordDef<R>& def, R& out) {
+bool read_record(FieldReader& r, const Json& v, const RecordDef<R>& def, R& out) {
     const auto& fields = def.fields;
     if (v.is_object()) {
         std::vector<bool> seen(fields.size(), false);
@@ -552,7 +555,7 @@ Json write_record(const R& rec, const RecordDef<R>& def) {
 
 template <SpecRecord R>
 struct Codec<R> {
-    static bool read(Reader& r, const Json& v, R& out) { return read_record(r, v, R::schema(), out); }
+    static bool read(FieldReader& r, const Json& v, R& out) { return read_record(r, v, R::schema(), out); }
     static Json write(const R& rec) { return write_record(rec, R::schema()); }
 };
 
@@ -562,14 +565,14 @@ struct Codec<R> {
 // Reads one value of type T at the reader's current path (for hand-written
 // readers that walk a table themselves).
 template <class T>
-bool read(Reader& r, const Json& value, T& out) {
+bool read(FieldReader& r, const Json& value, T& out) {
     return Codec<T>::read(r, value, out);
 }
 
 // Reads `value` as T with a fresh, empty path. The failure carries its path.
 template <class T>
 std::optional<T> read_value(const Json& value, ReadError& error) {
-    Reader r;
+    FieldReader r;
     T out{};
     if (Codec<T>::read(r, value, out)) return out;
     error = r.error().value_or(ReadError{".", "read failed"});

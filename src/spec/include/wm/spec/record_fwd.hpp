@@ -6,7 +6,7 @@
 
 namespace wm::spec {
 
-class Reader;
+class FieldReader;
 struct ReadError;
 
 // How one C++ type is read from and written to a spec value.

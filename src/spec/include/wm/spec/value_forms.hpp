@@ -96,25 +96,25 @@ std::optional<std::string> secret_ref_of_value(const Json& value);
 
 template <>
 struct Codec<FileValue> {
-    static bool read(Reader& r, const Json& v, FileValue& out);
+    static bool read(FieldReader& r, const Json& v, FileValue& out);
     static Json write(const FileValue& f);
 };
 
 template <>
 struct Codec<SecretValue> {
-    static bool read(Reader& r, const Json& v, SecretValue& out);
+    static bool read(FieldReader& r, const Json& v, SecretValue& out);
     static Json write(const SecretValue& s);
 };
 
 template <>
 struct Codec<ParamRef> {
-    static bool read(Reader& r, const Json& v, ParamRef& out);
+    static bool read(FieldReader& r, const Json& v, ParamRef& out);
     static Json write(const ParamRef& p);
 };
 
 template <>
 struct Codec<Evidence> {
-    static bool read(Reader& r, const Json& v, Evidence& out);
+    static bool read(FieldReader& r, const Json& v, Evidence& out);
     static Json write(Evidence e);
 };
 

@@ -34,6 +34,7 @@
 #include <variant>
 #include <vector>
 
+#include "wm/core/expected.hpp"
 #include "wm/core/result.hpp"
 
 namespace wm::wasm {
@@ -98,8 +99,10 @@ enum class TrapKind {
 // The trap's standard message, e.g. "integer divide by zero".
 const char* trap_message(TrapKind kind);
 
-// Why instantiation or a call did not complete.
-struct RunError {
+// Why instantiation or a call did not complete. Operations of the runtime
+// return wm::Expected; a failed one's error carries its RunError (run_error
+// finds it).
+struct RunError final : ErrorPayload {
     enum class Kind {
         Exit,          // WASI proc_exit; `exit_code` holds the status (may be 0)
         Trap,          // `trap` holds the kind (never OutOfFuel/Interrupt)
@@ -118,25 +121,13 @@ struct RunError {
     static RunError failed(std::string message, Kind kind = Kind::Failed);
     // "wasm trap: out of bounds memory access", "exited with status 3", ...
     std::string text() const;
+    // The error carrying this record, with text() as its message.
+    Error to_error() const;
 };
 
-// Either a value or a RunError.
-template <class T>
-class [[nodiscard]] RunResult {
-public:
-    RunResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-    RunResult(RunError error) : v_(std::in_place_index<1>, std::move(error)) {}
-    bool ok() const { return v_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-    T& value() { return std::get<0>(v_); }
-    const T& value() const { return std::get<0>(v_); }
-    T& operator*() { return value(); }
-    T* operator->() { return &value(); }
-    const RunError& error() const { return std::get<1>(v_); }
-
-private:
-    std::variant<T, RunError> v_;
-};
+// The RunError in the chain of `error`; a plain failure of kind Failed with
+// the error's text when the chain holds none.
+RunError run_error(const Error& error);
 
 // ---------------------------------------------------------------- engine
 
@@ -312,7 +303,7 @@ private:
 class Instance {
 public:
     // Calls an exported function.
-    RunResult<std::vector<Value>> call(Store& store, std::string_view name, std::span<const Value> args);
+    Expected<std::vector<Value>> call(Store& store, std::string_view name, std::span<const Value> args);
     std::optional<Extern> get_export(std::string_view name) const;
     std::optional<Value> get_global(std::string_view name) const;
 
@@ -326,7 +317,7 @@ private:
 };
 
 // Calls a function extern (of any instance or the host) directly.
-RunResult<std::vector<Value>> call_function(Store& store, Extern func, std::span<const Value> args);
+Expected<std::vector<Value>> call_function(Store& store, Extern func, std::span<const Value> args);
 
 // ---------------------------------------------------------------- linker
 
@@ -349,7 +340,7 @@ public:
     // function fails here. Store-owned externs are checked at instantiation.
     Result<std::shared_ptr<const InstancePre>> prelink(const std::shared_ptr<const Module>& module) const;
     // prelink + instantiate.
-    RunResult<Instance*> instantiate(Store& store, const std::shared_ptr<const Module>& module) const;
+    Expected<Instance*> instantiate(Store& store, const std::shared_ptr<const Module>& module) const;
 
     struct Impl;
 
@@ -364,7 +355,7 @@ class InstancePre {
 public:
     // Creates the instance (imports, memories within the store's limits,
     // segments, start function).
-    RunResult<Instance*> instantiate(Store& store) const;
+    Expected<Instance*> instantiate(Store& store) const;
     const std::shared_ptr<const Module>& module() const { return module_; }
 
     struct Resolved;

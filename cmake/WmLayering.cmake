@@ -1,0 +1,47 @@
+# Components are stacked: each may link only the components listed before it.
+#
+#   wm_check_layering(PREFIX wm_ COMPONENTS core cli api ...)
+#
+# looks at every component target (PREFIX followed by the component's name)
+# and stops the configuration when one of them links, directly or through its
+# interface, a component listed after it or itself. Targets of components
+# without a library are skipped, as are links to anything that is not a
+# component (system libraries, imported targets).
+function(wm_check_layering)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX" "COMPONENTS")
+  set(problems)
+  list(LENGTH arg_COMPONENTS count)
+  set(position 0)
+  foreach(component IN LISTS arg_COMPONENTS)
+    set(target ${arg_PREFIX}${component})
+    if(TARGET ${target})
+      set(links)
+      foreach(property IN ITEMS LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+        get_target_property(items ${target} ${property})
+        if(items)
+          list(APPEND links ${items})
+        endif()
+      endforeach()
+      list(REMOVE_DUPLICATES links)
+      foreach(link IN LISTS links)
+        # Link items may be generator expressions such as $<LINK_ONLY:wm_x>.
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+        string(LENGTH "${arg_PREFIX}" prefix_length)
+        string(SUBSTRING "${link}" 0 ${prefix_length} head)
+        if(NOT head STREQUAL arg_PREFIX)
+          continue()
+        endif()
+        string(SUBSTRING "${link}" ${prefix_length} -1 other)
+        list(FIND arg_COMPONENTS "${other}" other_position)
+        if(other_position GREATER_EQUAL position)
+          list(APPEND problems "${target} links ${link}, which is not listed before it")
+        endif()
+      endforeach()
+    endif()
+    math(EXPR position "${position} + 1")
+  endforeach()
+  if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "component layering broken (each component may link only those listed before it):\n  ${text}")
+  endif()
+endfunction()

@@ -1,0 +1,42 @@
+#include "wm/commands/call.hpp"
+
+#include "wm/api/http_client.hpp"
+#include "wm/api/json_calls.hpp"
+#include "wm/core/error.hpp"
+#include "wm/core/interrupt.hpp"
+#include "wm/core/json.hpp"
+#include "wm/output/output_context.hpp"
+
+namespace wm::commands {
+
+api::ApiClient& api_client(const Call& call) {
+    const output::OutputContext& ctx = call.out();
+    if (!ctx.api) throw Error(std::string(api::kNoServerMessage));
+    return *ctx.api;
+}
+
+Interrupt& Call::interrupt() const { return out_.interrupt != nullptr ? *out_.interrupt : process_interrupt(); }
+
+Json Call::get_json(std::string_view path) const { return api::api_get_json(api_client(*this), path, interrupt()); }
+
+std::optional<Json> Call::get_json_optional(std::string_view path) const {
+    return api::api_get_json_optional(api_client(*this), path, interrupt());
+}
+
+Json Call::post_json(std::string_view path, const Json& body) const {
+    return api::api_post_json(api_client(*this), path, body, interrupt());
+}
+
+Json Call::put_json(std::string_view path, const Json& body) const {
+    return api::api_put_json(api_client(*this), path, body, interrupt());
+}
+
+Json Call::patch_json(std::string_view path, const Json& body) const {
+    return api::api_patch_json(api_client(*this), path, body, interrupt());
+}
+
+Json Call::delete_json(std::string_view path) const { return api::api_delete(api_client(*this), path, interrupt()); }
+
+Json Call::list_all(std::string_view path) const { return api::api_list_all(api_client(*this), path, interrupt()); }
+
+}  // namespace wm::commands

@@ -1,0 +1,20 @@
+#include "wm/commands/api_paths.hpp"
+
+#include "wm/api/request.hpp"
+#include "wm/core/json.hpp"
+
+namespace wm::commands {
+
+std::string agent_api_path(const Json& agent) {
+    std::string path = "/api/v1/agents/";
+    if (auto id = json::string_member(agent, "id")) path += api::encode_path_segment(*id);
+    return path;
+}
+
+std::string connection_api_path(std::string_view name) {
+    return "/api/v1/connections/" + api::encode_path_segment(name);
+}
+
+std::string rollout_api_path(std::string_view id) { return "/api/v1/rollouts/" + api::encode_path_segment(id); }
+
+}  // namespace wm::commands

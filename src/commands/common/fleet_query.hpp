@@ -1,0 +1,27 @@
+#pragma once
+// What the fleet listings share: the --selector option, checked here and sent
+// to the server as typed, and the query pairs of their requests.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "wm/commands/args.hpp"
+
+namespace wm::commands {
+
+inline constexpr ArgKey<std::optional<std::string>> kSelector{"selector"};
+
+// --selector SELECTOR (no help text; callers add theirs).
+cli::Arg selector_arg();
+
+// Parses the selector's short text form to refuse a malformed one before
+// anything is sent: "invalid selector: {message}" (usage error). The server
+// gets the text exactly as typed.
+void check_selector(const std::optional<std::string>& selector);
+
+// Query pairs in request order; pairs without a value are left out.
+using QueryPairs = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+}  // namespace wm::commands

@@ -1,0 +1,20 @@
+#pragma once
+// The API paths of single resources, each with its caller's value encoded as
+// one path segment.
+
+#include <string>
+#include <string_view>
+
+#include "wm/core/json_fwd.hpp"
+
+namespace wm::commands {
+
+// "/api/v1/agents/{id}" of an agent record; the bare collection path when the
+// record has no text "id".
+std::string agent_api_path(const Json& agent);
+// "/api/v1/connections/{name}".
+std::string connection_api_path(std::string_view name);
+// "/api/v1/rollouts/{id}".
+std::string rollout_api_path(std::string_view id);
+
+}  // namespace wm::commands

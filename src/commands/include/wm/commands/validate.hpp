@@ -1,0 +1,20 @@
+#pragma once
+// The argument record of `wendlectl validate`, whose family is the working
+// copy's. Its grammar is known before the family is built.
+
+#include <string>
+#include <vector>
+
+#include "wm/cli/cli.hpp"
+
+namespace wm::commands {
+
+struct ValidateArgs {
+    std::vector<std::string> paths;
+
+    // The optional, repeatable PATHS positional in the group ValidateArgs.
+    static void augment_args(cli::Command& cmd);
+    static ValidateArgs from_arg_matches(const cli::ArgMatches& matches);
+};
+
+}  // namespace wm::commands

@@ -1,0 +1,491 @@
+// Placeholders of the command families that are not part of this build: the
+// rows of their commands (paths, about texts, effects and, where it is known
+// already, the grammar), each run by run_unavailable. Building a family means
+// deleting its placeholder here and defining the same function in the
+// family's folder.
+
+#include "wm/commands/validate.hpp"
+#include "wm/commands/families.hpp"
+
+namespace wm::commands {
+
+namespace {
+
+constexpr auto LocalRead = CommandEffect::LocalRead;
+constexpr auto LocalStage = CommandEffect::LocalStage;
+constexpr auto RemoteRead = CommandEffect::RemoteRead;
+constexpr auto RemoteStage = CommandEffect::RemoteStage;
+constexpr auto RemoteRun = CommandEffect::RemoteRun;
+constexpr auto RemoteWrite = CommandEffect::RemoteWrite;
+
+// A command of a placeholder family.
+constexpr CommandRow unavailable(std::string_view path, std::string_view about, CommandEffect effect,
+                                 Grammar grammar = nullptr) {
+    return {path, about, effect, grammar, &run_unavailable};
+}
+
+}  // namespace
+
+Family spec_family() {
+    static constexpr CommandRow kRows[] = {
+        group("spec", "Spec trees"),
+        unavailable("spec pull", "Write the spec tree of a revision into a directory (default: latest revision)", RemoteRead),
+    };
+    return kRows;
+}
+
+Family status_family() {
+    static constexpr CommandRow kRows[] = {
+        unavailable("status", "Changed files against the base; the change set and its state", LocalRead),
+    };
+    return kRows;
+}
+
+Family diff_family() {
+    static constexpr CommandRow kRows[] = {
+        unavailable("diff", "Diff of the overlay", LocalRead),
+    };
+    return kRows;
+}
+
+Family log_family() {
+    static constexpr CommandRow kRows[] = {
+        unavailable("log", "Revisions that changed a file, or the whole spec", RemoteRead),
+    };
+    return kRows;
+}
+
+Family restore_family() {
+    static constexpr CommandRow kRows[] = {
+        unavailable("restore", "Write the files' content at revision N into the working copy", LocalStage),
+    };
+    return kRows;
+}
+
+Family rebase_family() {
+    static constexpr CommandRow kRows[] = {
+        unavailable("rebase", "Move the working copy to the latest revision, merging the overlay three-way", LocalStage),
+    };
+    return kRows;
+}
+
+Family validate_family() {
+    static constexpr CommandRow kRows[] = {
+        unavailable("validate", "L0\u2013L2 diagnostics of the base plus the overlay", RemoteRead, &ValidateArgs::augment_args),
+    };
+    return kRows;
+}
+
+Family render_family() {
+    static constexpr CommandRow kRows[] = {
+        unavailable("render", "Render the config of a host's agent", RemoteRead),
+    };
+    return kRows;
+}
+
+Family explain_family() {
+    static constexpr CommandRow kRows[] = {
+        unavailable("explain", "Provenance of an instance or option", RemoteRead),
+    };
+    return kRows;
+}
+
+Family impact_family() {
+    static constexpr CommandRow kRows[] = {
+        unavailable("impact", "The impact set and the approval requirements that would apply", RemoteRead),
+    };
+    return kRows;
+}
+
+Family changeset_family() {
+    static constexpr CommandRow kRows[] = {
+        group("changeset", "Change sets"),
+        unavailable("changeset submit", "Create or update the change set from the overlay, validate it and submit it for review", RemoteStage),
+        unavailable("changeset validate", "Validate the current digest without submitting", RemoteStage),
+        unavailable("changeset revert", "Create a draft that undoes revision REV", RemoteStage),
+        unavailable("changeset list", "Change sets", RemoteRead),
+        unavailable("changeset show", "State, approval, validation, impact, requirements, reviews", RemoteRead),
+        unavailable("changeset review", "Review the current digest", RemoteWrite),
+        unavailable("changeset merge", "Merge; --rollout starts a rollout for each affected agent kind without an active one", RemoteWrite),
+        unavailable("changeset close", "Close without merging", RemoteWrite),
+    };
+    return kRows;
+}
+
+Family agent_family() {
+    static constexpr CommandRow kRows[] = {
+        group("agent", "One agent instance"),
+        unavailable("agent show", "Health, sync and reason, desired/served/applied, flags, identity", RemoteRead),
+        unavailable("agent config", "A rendered config of the agent", RemoteRead),
+        unavailable("agent pipeline", "Configuration graph of a Vector, Telegraf, Logstash or Elastic Agent instance and its runtime history", RemoteRead),
+        unavailable("agent live", "The components a pod enrolled through a connector runs, with counters, from its API", RemoteRead),
+        unavailable("agent tap", "Sample the events of a Vector, Logstash or Telegraf agent (or a pod enrolled through a connector), redacted; prints them as JSON lines", RemoteRun),
+        unavailable("agent restart", "Restart the pod of an agent enrolled through a connector", RemoteWrite),
+        unavailable("agent logs", "Heartbeat logs, or component and unit state for Elastic Agent", RemoteRead),
+        unavailable("agent events", "Status transitions", RemoteRead),
+        unavailable("agent approve", "Approve a pending enrollment, optionally setting manual labels", RemoteWrite),
+        unavailable("agent quarantine", "Stop config and secret delivery", RemoteWrite),
+        unavailable("agent release", "Resume config and secret delivery", RemoteWrite),
+        unavailable("agent action", "Queue an action (Elastic Agent), e.g. settings log_level=debug", RemoteWrite),
+        group("agent diagnostics", "Elastic Agent diagnostics bundles"),
+        unavailable("agent diagnostics request", "Ask the Elastic Agent on HOST for a bundle (REQUEST_DIAGNOSTICS)", RemoteWrite),
+        unavailable("agent diagnostics list", "Requests and bundles of the Elastic Agent on HOST", RemoteRead),
+        unavailable("agent diagnostics download", "Download a ready bundle (secret-admin; recorded as a secret delivery)", RemoteWrite),
+        unavailable("agent revoke-credential", "Force re-enrollment", RemoteWrite),
+        unavailable("agent forget", "Forget the instance", RemoteWrite),
+        unavailable("agent enroll", "Enroll this machine and write the env file", RemoteWrite),
+    };
+    return kRows;
+}
+
+Family inventory_family() {
+    static constexpr CommandRow kRows[] = {
+        group("inventory", "Inventory records pushed to an inventory connection"),
+        unavailable("inventory push", "Replace an inventory connection's records from a CSV or JSON file", RemoteWrite),
+        unavailable("inventory records", "The connection's records and whether their hosts report", RemoteRead),
+    };
+    return kRows;
+}
+
+Family targets_family() {
+    static constexpr CommandRow kRows[] = {
+        group("targets", "Target sets: their targets, versions and pushes"),
+        unavailable("targets list", "Target sets with their source, current version and the uses that read them", RemoteRead),
+        unavailable("targets show", "A set's targets, of its current version or of one version", RemoteRead),
+        unavailable("targets versions", "The kept versions of a set", RemoteRead),
+        unavailable("targets diff", "Targets added, removed and changed between two versions", RemoteRead),
+        unavailable("targets runs", "A set's runs", RemoteRead),
+        unavailable("targets push", "Replace a pushed set's targets from a CSV or JSON file", RemoteWrite),
+    };
+    return kRows;
+}
+
+Family releases_family() {
+    static constexpr CommandRow kRows[] = {
+        unavailable("releases", "The release pointer per agent kind", RemoteRead),
+    };
+    return kRows;
+}
+
+Family rollout_family() {
+    static constexpr CommandRow kRows[] = {
+        group("rollout", "Rollouts"),
+        unavailable("rollout list", "Rollouts", RemoteRead),
+        unavailable("rollout show", "Stages with agents and guardrail values", RemoteRead),
+        unavailable("rollout start", "Start a rollout (default: to the latest revision)", RemoteWrite),
+        unavailable("rollout pause", "Pause a rollout", RemoteWrite),
+        unavailable("rollout resume", "Resume a paused or halted rollout", RemoteWrite),
+        unavailable("rollout advance", "Advance to the next stage", RemoteWrite),
+        unavailable("rollout abort", "Abort a rollout", RemoteWrite),
+        unavailable("rollout approve", "Approve the next stage of a rollout whose policy asks for an approval", RemoteWrite),
+        unavailable("rollout start-stage", "Start the next stage now, outside its windows (--reason required)", RemoteWrite),
+        unavailable("rollout wait", "Wait until the rollout completes (exit 0), halts or is aborted (exit 3)", RemoteRead),
+    };
+    return kRows;
+}
+
+Family pin_family() {
+    static constexpr CommandRow kRows[] = {
+        group("pin", "Pins"),
+        unavailable("pin list", "Pins, including scheduled ones", RemoteRead),
+        unavailable("pin create", "Pin agents to a revision", RemoteWrite),
+        unavailable("pin delete", "Remove a pin; its agents follow the release again", RemoteWrite),
+    };
+    return kRows;
+}
+
+Family secret_family() {
+    static constexpr CommandRow kRows[] = {
+        group("secret", "Secret values"),
+        unavailable("secret list", "Secrets with owner, current version and use; never values", RemoteRead),
+        unavailable("secret show", "Versions and the agents that reference it", RemoteRead),
+        unavailable("secret set", "Write a new version, read from stdin or a file", RemoteWrite),
+        unavailable("secret disable", "Disable a version; agents fall back to the previous one", RemoteWrite),
+        unavailable("secret deliveries", "Delivery audit", RemoteRead),
+    };
+    return kRows;
+}
+
+Family test_family() {
+    static constexpr CommandRow kRows[] = {
+        group("test", "Tests: their runs, trial runs, exploration and the Chrome Recorder import"),
+        unavailable("test list", "Tests with the monitors that run them", RemoteRead),
+        unavailable("test show", "A test with its monitors and latest runs", RemoteRead),
+        unavailable("test runs", "Failed runs of a test, by any monitor or on request", RemoteRead),
+        unavailable("test run-show", "A run; --evidence downloads its evidence", RemoteRead),
+        unavailable("test history", "A test's kept runs per environment: counts, flaky rate and daily durations", RemoteRead),
+        unavailable("test try", "Run a Test file once on an exploration runner", RemoteRun),
+        group("test explore", "Explore a target on an exploration runner"),
+        unavailable("test explore start", "Open a session at URL, or at a Test file's startUrl", RemoteRun),
+        unavailable("test explore do", "Run a script fragment against the session's page", RemoteRun),
+        unavailable("test explore snapshot", "The page without acting", RemoteRun),
+        unavailable("test explore stop", "End the session", RemoteRun),
+        unavailable("test explore list", "Your open sessions", RemoteRead),
+        unavailable("test explore runners", "Exploration runners you may use", RemoteRead),
+        unavailable("test explore pair", "A pairing code and the command that lends this computer as your exploration runner", RemoteWrite),
+        unavailable("test import-chrome", "Convert a Chrome Recorder export into a Test file, and with --interval a Monitor file", LocalStage),
+    };
+    return kRows;
+}
+
+Family suite_family() {
+    static constexpr CommandRow kRows[] = {
+        group("suite", "Suites and suite runs: a set of tests run once, now, a case per test"),
+        unavailable("suite list", "Suites of the head revision with their test patterns", RemoteRead),
+        unavailable("suite show", "A suite with the tests it resolves to and its latest runs", RemoteRead),
+        unavailable("suite run", "Run a suite, or tests named with --test, once; waits and prints each case", RemoteRun),
+        unavailable("suite runs", "Suite runs, newest first", RemoteRead),
+        unavailable("suite run-show", "A suite run with its cases, tries and the comparison with the previous run; --junit writes its JUnit XML, --report its HTML audit report, --evidence the evidence of failed tries", RemoteRead),
+        unavailable("suite cancel", "Cancel a suite run: queued cases at once, claimed ones by their runners", RemoteRun),
+    };
+    return kRows;
+}
+
+Family monitor_family() {
+    static constexpr CommandRow kRows[] = {
+        group("monitor", "Monitors: the tests runners run on an interval"),
+        unavailable("monitor list", "Monitors with runners and latest results", RemoteRead),
+        unavailable("monitor show", "A monitor with its latest result per runner", RemoteRead),
+        unavailable("monitor run", "Run a monitor now on its runners, or one", RemoteRun),
+    };
+    return kRows;
+}
+
+Family environment_family() {
+    static constexpr CommandRow kRows[] = {
+        group("environment", "Environments: the values and runners of the places tests run"),
+        unavailable("environment list", "Environments of the head revision with the Suites and Monitors that name them", RemoteRead),
+        unavailable("environment show", "An environment with its values (secrets as the Secrets they name), matching runners and the tests that use it", RemoteRead),
+    };
+    return kRows;
+}
+
+Family runner_family() {
+    static constexpr CommandRow kRows[] = {
+        group("runner", "Test runners: their engines, load, desktop, trust and drain"),
+        unavailable("runner list", "Wendlemarch Agent instances with their engines, load, desktop, trust and drain", RemoteRead),
+        unavailable("runner show", "One runner: its engines, slots, desktop, trust and drain", RemoteRead),
+        unavailable("runner drain", "Take no new suite cases, exploration sessions or trial runs; what it holds finishes, monitors go on", RemoteWrite),
+        unavailable("runner resume", "Take suite cases, sessions and trial runs again", RemoteWrite),
+    };
+    return kRows;
+}
+
+Family telegraf_parse_family() {
+    static constexpr CommandRow kRows[] = {
+        unavailable("telegraf-parse", "Run a Telegraf parser on samples in local wasm", LocalRead),
+    };
+    return kRows;
+}
+
+Family vector_vrl_family() {
+    static constexpr CommandRow kRows[] = {
+        unavailable("vector-vrl", "Run a VRL program (a remap source) on events in local wasm", LocalRead),
+    };
+    return kRows;
+}
+
+Family mib_family() {
+    static constexpr CommandRow kRows[] = {
+        unavailable("mib", "Numeric OIDs of SNMP MIB files; inputs.snmp options for chosen objects", LocalRead),
+    };
+    return kRows;
+}
+
+Family import_family() {
+    static constexpr CommandRow kRows[] = {
+        group("import", "Import existing agent configs into the working copy"),
+        unavailable("import telegraf", "Turn a Telegraf config directory into layers", LocalStage),
+        unavailable("import vector", "Turn a Vector config file or config directory into layers", LocalStage),
+        unavailable("import logstash", "Turn a Logstash pipeline config file or directory into layers", LocalStage),
+        unavailable("import alloy", "Turn an Alloy config file, or a directory Alloy loads as one, into a layer", LocalStage),
+        unavailable("import otelcol", "Turn an OpenTelemetry Collector YAML config file into a layer", LocalStage),
+        unavailable("import hiera", "Turn a Hiera 5 hierarchy's telegraf::* data into Telegraf layers, a precedence band per level", LocalStage),
+        unavailable("import filebeat", "Turn filebeat.yml, or a directory of Filebeat instances of one host, into an Elastic Agent layer with routes", LocalStage),
+        unavailable("import winlogbeat", "Turn winlogbeat.yml, or a directory of Winlogbeat instances of one host, into an Elastic Agent layer with routes", LocalStage),
+    };
+    return kRows;
+}
+
+Family catalog_family() {
+    static constexpr CommandRow kRows[] = {
+        group("catalog", "Plugins and options of the catalog"),
+        unavailable("catalog show", "A plugin: options, schema, sample and docs", RemoteRead),
+        unavailable("catalog search", "Search plugins", RemoteRead),
+    };
+    return kRows;
+}
+
+Family user_family() {
+    static constexpr CommandRow kRows[] = {
+        group("user", "Tenant members"),
+        unavailable("user list", "Tenant members", RemoteRead),
+        unavailable("user add", "Add a local user as a member", RemoteWrite),
+        unavailable("user disable", "Disable a member", RemoteWrite),
+        unavailable("user enable", "Enable a member", RemoteWrite),
+    };
+    return kRows;
+}
+
+Family team_family() {
+    static constexpr CommandRow kRows[] = {
+        group("team", "Teams"),
+        unavailable("team list", "Teams", RemoteRead),
+        unavailable("team show", "A team with its members", RemoteRead),
+        unavailable("team create", "Create a team", RemoteWrite),
+        unavailable("team update", "Update a team", RemoteWrite),
+        unavailable("team delete", "Delete a team", RemoteWrite),
+        group("team member", "Team members"),
+        unavailable("team member add", "Add a member", RemoteWrite),
+        unavailable("team member remove", "Remove a member", RemoteWrite),
+    };
+    return kRows;
+}
+
+Family role_binding_family() {
+    static constexpr CommandRow kRows[] = {
+        group("role-binding", "Role bindings"),
+        unavailable("role-binding list", "Role bindings", RemoteRead),
+        unavailable("role-binding create", "Bind a role", RemoteWrite),
+        unavailable("role-binding review", "Record a review of a role binding", RemoteWrite),
+        unavailable("role-binding delete", "Delete a role binding", RemoteWrite),
+    };
+    return kRows;
+}
+
+Family connection_family() {
+    static constexpr CommandRow kRows[] = {
+        group("connection", "Connections to outside systems that write labels"),
+        unavailable("connection list", "Connections with their last and held runs", RemoteRead),
+        unavailable("connection show", "One connection", RemoteRead),
+        unavailable("connection create", "Create a connection from a JSON file (name, kind, config, credential, label_keys, limits)", RemoteWrite),
+        unavailable("connection update", "Update a connection from a JSON file (config, credential, label_keys, limits, enabled)", RemoteWrite),
+        unavailable("connection delete", "Delete a connection with the labels it wrote", RemoteWrite),
+        unavailable("connection runs", "Runs, newest first", RemoteRead),
+        unavailable("connection run", "Run a pulled connection now (directory: a team sync) and wait for it", RemoteWrite),
+        unavailable("connection apply", "Apply a held run", RemoteWrite),
+        unavailable("connection discard", "Discard a held run", RemoteWrite),
+        unavailable("connection cloud-setup", "Inspect a linked Grafana Cloud stack and the provider resources it owns (tenant admin)", RemoteRead),
+        unavailable("connection cloud-discover", "Preview discovered endpoints with a management CAP JSON request (use - for stdin)", RemoteWrite),
+        unavailable("connection cloud-manage", "Check, renew or disconnect the connection's management credential", RemoteWrite),
+    };
+    return kRows;
+}
+
+Family connector_family() {
+    static constexpr CommandRow kRows[] = {
+        group("connector", "Kubernetes connectors and the Workloads they run"),
+        unavailable("connector list", "Connectors with their state", RemoteRead),
+        unavailable("connector show", "A connector (`<cluster>/<namespace>` or id): workloads, pods, conditions, instances", RemoteRead),
+        unavailable("connector forget", "Forget a connector with the instances it enrolled", RemoteWrite),
+        unavailable("connector workloads", "Workload objects and what their connectors applied", RemoteRead),
+    };
+    return kRows;
+}
+
+Family service_account_family() {
+    static constexpr CommandRow kRows[] = {
+        group("service-account", "Service accounts"),
+        unavailable("service-account list", "Service accounts", RemoteRead),
+        unavailable("service-account create", "Create a service account", RemoteWrite),
+        unavailable("service-account delete", "Delete a service account", RemoteWrite),
+    };
+    return kRows;
+}
+
+Family token_family() {
+    static constexpr CommandRow kRows[] = {
+        group("token", "API tokens"),
+        unavailable("token list", "API tokens", RemoteRead),
+        unavailable("token create", "Create a token; prints it once", RemoteWrite),
+        unavailable("token revoke", "Revoke a token", RemoteWrite),
+    };
+    return kRows;
+}
+
+Family mcp_grant_family() {
+    static constexpr CommandRow kRows[] = {
+        group("mcp-grant", "MCP clients connected as a user (docs/mcp.md)"),
+        unavailable("mcp-grant list", "MCP clients connected as a user: your own; an admin's: every user's", RemoteRead),
+        unavailable("mcp-grant revoke", "Revoke an MCP client's grant: its tokens stop working", RemoteWrite),
+    };
+    return kRows;
+}
+
+Family enrollment_token_family() {
+    static constexpr CommandRow kRows[] = {
+        group("enrollment-token", "Enrollment tokens"),
+        unavailable("enrollment-token list", "Enrollment tokens", RemoteRead),
+        unavailable("enrollment-token create", "Create an enrollment token; prints it and install snippets once", RemoteWrite),
+        unavailable("enrollment-token revoke", "Revoke an enrollment token", RemoteWrite),
+    };
+    return kRows;
+}
+
+Family trust_anchor_family() {
+    static constexpr CommandRow kRows[] = {
+        group("trust-anchor", "Trust anchors"),
+        unavailable("trust-anchor list", "Trust anchors", RemoteRead),
+        unavailable("trust-anchor create", "Add a trust anchor", RemoteWrite),
+        unavailable("trust-anchor delete", "Delete a trust anchor", RemoteWrite),
+    };
+    return kRows;
+}
+
+Family zone_family() {
+    static constexpr CommandRow kRows[] = {
+        group("zone", "Network zones"),
+        unavailable("zone list", "Network zones", RemoteRead),
+        unavailable("zone create", "Create a zone: CIDR KEY=VALUE\u2026", RemoteWrite),
+        unavailable("zone delete", "Delete a zone", RemoteWrite),
+    };
+    return kRows;
+}
+
+Family audit_family() {
+    static constexpr CommandRow kRows[] = {
+        group("audit", "Audit chain and export"),
+        unavailable("audit events", "Audit events", RemoteRead),
+        group("audit sink", "Audit sinks"),
+        unavailable("audit sink list", "Audit sinks", RemoteRead),
+        unavailable("audit sink create", "Create a sink from a JSON file (kind, config, credential, start_after_seq)", RemoteWrite),
+        unavailable("audit sink update", "Update a sink from a JSON file", RemoteWrite),
+        unavailable("audit sink delete", "Delete a sink", RemoteWrite),
+    };
+    return kRows;
+}
+
+Family assistant_family() {
+    static constexpr CommandRow kRows[] = {
+        group("assistant", "Assistant settings"),
+        group("assistant providers", "LLM providers"),
+        unavailable("assistant providers get", "The providers", RemoteRead),
+        unavailable("assistant providers set", "Replace the provider list from a JSON file ({\"items\": [...]})", RemoteWrite),
+    };
+    return kRows;
+}
+
+Family tenant_family() {
+    static constexpr CommandRow kRows[] = {
+        group("tenant", "The tenant"),
+        unavailable("tenant show", "Limits and usage", RemoteRead),
+    };
+    return kRows;
+}
+
+Family platform_family() {
+    static constexpr CommandRow kRows[] = {
+        group("platform", "Platform administration (platform admins)"),
+        group("platform tenant", "Tenants"),
+        unavailable("platform tenant list", "Tenants", RemoteRead),
+        unavailable("platform tenant show", "A tenant", RemoteRead),
+        unavailable("platform tenant update", "Update a tenant (JSON patch body from a file)", RemoteWrite),
+        unavailable("platform tenant delete", "Delete a tenant", RemoteWrite),
+        group("platform catalog", "Catalog bundles"),
+        unavailable("platform catalog import", "Import a signed catalog bundle", RemoteWrite),
+        unavailable("platform audit", "Platform audit events", RemoteRead),
+    };
+    return kRows;
+}
+
+}  // namespace wm::commands

@@ -1,0 +1,74 @@
+#pragma once
+// Runs one command line through the real grammar and the family's handler,
+// as the dispatcher does, with a scripted API client and in-memory streams.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../api/fake_api_client.hpp"
+#include "wm/cli/cli.hpp"
+#include "wm/commands/dispatcher.hpp"
+#include "wm/commands/root.hpp"
+#include "wm/core/error.hpp"
+#include "wm/core/json.hpp"
+#include "wm/output/output_context.hpp"
+
+namespace wm::commands::testing {
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+// A fresh fake client per test; `run` records every request on it.
+struct CommandHarness {
+    std::shared_ptr<api::testing::FakeApiClient> api = std::make_shared<api::testing::FakeApiClient>();
+    bool closed_stdout = false;
+
+    const std::vector<api::ApiRequest>& requests() const { return api->requests; }
+
+    Outcome run(const std::vector<std::string>& args) {
+        Outcome r;
+        cli::Command root = Cli::build_command();
+        std::vector<std::string> words = {kProgramName};
+        words.insert(words.end(), args.begin(), args.end());
+        Cli parsed;
+        try {
+            parsed = Cli::from_arg_matches(cli::parse(root, words).or_throw());
+        } catch (const Error& e) {
+            const cli::ParseError* failure = cli::ParseError::of(e);
+            if (failure == nullptr) throw;
+            (failure->use_stderr() ? r.err : r.out) = failure->text();
+            r.code = failure->exit_code();
+            return r;
+        }
+        auto out = std::make_unique<output::StringWriter>();
+        auto err = std::make_unique<output::StringWriter>();
+        out->fail = closed_stdout;
+        output::StringWriter* out_text = out.get();
+        output::StringWriter* err_text = err.get();
+        output::OutputContext ctx;
+        ctx.stdout_writer = std::move(out);
+        ctx.stderr_writer = std::move(err);
+        ctx.json = parsed.global.output == OutputFormat::Json;
+        ctx.api = api;
+        try {
+            r.code = run_command(parsed.command, ctx);
+        } catch (const Error& e) {
+            ctx.eprintln("error: " + e.full_text());
+            r.code = exit_code_of_error(e);
+        }
+        r.out = out_text->text;
+        r.err = err_text->text;
+        return r;
+    }
+};
+
+// The request's body read as JSON (null without a body).
+inline Json body_of(const api::ApiRequest& request) {
+    if (!request.body) return nullptr;
+    return json::parse(*request.body).value();
+}
+
+}  // namespace wm::commands::testing
