@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Times the MIB reader through wm-mib over generated corpora of 20 and 200
+# Times `wendlectl mib` over generated corpora of 20 and 200
 # modules (50 tables of 20 columns each): the JSON listing of every object,
 # and Telegraf options for everything under enterprises. Prints each median
 # and the ratio of 200 to 20 modules (the goal: at most 12).
 #
-#   bench/mib/run.sh path/to/wm-mib path/to/wm-mib-corpus
+#   bench/mib/run.sh path/to/wendlectl path/to/wm-mib-corpus
 #
 # No peer runs beside it: net-snmp's snmptranslate cannot load these files
 # offline without the IETF base modules, which Debian main does not ship.
 set -euo pipefail
 
-wm_mib=${1:?path to wm-mib}
+wendlectl=${1:?path to wendlectl}
+wm_mib="$wendlectl mib"
 corpus=${2:?path to wm-mib-corpus}
 command -v hyperfine >/dev/null || { echo "run.sh: hyperfine is not installed" >&2; exit 1; }
 command -v jq >/dev/null || { echo "run.sh: jq is not installed" >&2; exit 1; }
@@ -38,4 +39,4 @@ for kind in json telegraf; do
   ratio=$(jq -n "$large / $small * 10 | round / 10")
   printf '%-9s 20 modules %8s ms   200 modules %8s ms   ratio %s\n' "$kind" "$small" "$large" "$ratio"
 done
-/usr/bin/time -f 'peak memory, -o json over 200 modules: %M KB' "$wm_mib" -o json "$out/c200"/*.txt >/dev/null
+/usr/bin/time -f 'peak memory, -o json over 200 modules: %M KB' "$wendlectl" mib -o json "$out/c200"/*.txt >/dev/null

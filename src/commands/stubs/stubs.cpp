@@ -285,13 +285,6 @@ Family vector_vrl_family() {
     return kRows;
 }
 
-Family mib_family() {
-    static constexpr CommandRow kRows[] = {
-        unavailable("mib", "Numeric OIDs of SNMP MIB files; inputs.snmp options for chosen objects", LocalRead),
-    };
-    return kRows;
-}
-
 Family import_family() {
     static constexpr CommandRow kRows[] = {
         group("import", "Import existing agent configs into the working copy"),

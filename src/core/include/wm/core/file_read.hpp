@@ -1,0 +1,22 @@
+#pragma once
+// Reading a whole local file, with the operating system's error text when it
+// cannot be read. Callers add the path or their own context with wrap():
+//
+//     auto text = read_file_bytes(path);
+//     if (!text) throw std::move(text).error().wrap(display_path(path));
+
+#include <filesystem>
+#include <string>
+
+#include "wm/core/expected.hpp"
+
+namespace wm {
+
+// The file's bytes, unchanged; the error is io_error() of the failing call
+// (opening a folder fails on the read, "Is a directory (os error 21)").
+Expected<std::string> read_file_bytes(const std::filesystem::path& path);
+
+// A path as messages show it: invalid UTF-8 replaced by U+FFFD.
+std::string display_path(const std::filesystem::path& path);
+
+}  // namespace wm
