@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/fleet_query.hpp"
 #include "wm/commands/args.hpp"
 #include "wm/commands/families.hpp"
 #include "wm/commands/value_enums.hpp"
@@ -19,7 +20,6 @@ constexpr ArgKey<bool> kServed{"served"};
 constexpr ArgKey<bool> kApplied{"applied"};
 // pipeline
 constexpr ArgKey<std::string> kWhich{"which"};
-constexpr ArgKey<std::string> kMeasure{"measure"};
 constexpr ArgKey<std::uint32_t> kMinutes{"minutes"};
 // tap
 constexpr ArgKey<std::vector<std::string>> kOutputs{"outputs"};
@@ -70,12 +70,7 @@ void pipeline_grammar(cli::Command& cmd) {
                 .value_name("WHICH")
                 .possible_values({"applied", "served", "desired"})
                 .default_value("applied"));
-    cmd.arg(kMeasure.arg()
-                .long_name("measure")
-                .value_name("MEASURE")
-                .possible_values({"received", "sent", "discarded", "errors", "buffer_events", "buffer_bytes",
-                                  "utilization"})
-                .default_value("received"));
+    cmd.arg(measure_arg().default_value("received"));
     cmd.arg(kMinutes.arg().long_name("minutes").value_name("MINUTES").uint_range(5, 60).default_value("15"));
 }
 
