@@ -568,7 +568,9 @@ TEST(AgentDiagnostics, AFailedDownloadLeavesNoFile) {
         {"unknown action", {"x"}, {{200, kBundleList}}, 2, 2},
         {"no items", {"d-2"}, {{200, R"({"items": {}})"}}, 2, 2},
         {"refused bundle", {"d-2"}, {{200, kBundleList}, {500, "<html>Internal Server Error</html>"}}, 1, 3},
-        {"missing directory", {"d-2", "--out", "no/such/dir.zip"}, {{200, kBundleList}, {200, "zip"}}, 1, 3},
+        // A --out that cannot be written is refused before the server records a download.
+        {"missing directory", {"d-2", "--out", "no/such/dir.zip"}, {}, 1, 0},
+        {"a directory", {"d-2", "--out", "."}, {}, 1, 0},
     };
     for (const Case& c : cases) {
         CommandHarness h;
@@ -582,8 +584,11 @@ TEST(AgentDiagnostics, AFailedDownloadLeavesNoFile) {
         EXPECT_TRUE(names_in(dir.path()).empty()) << c.name;
     }
     CommandHarness h;
+    h.cwd = dir.path();
     h.api->reply(200, kElastic).reply(200, kBundleList);
     EXPECT_EQ(h.run({"agent", "diagnostics", "download", "h", "x"}).err, "error: no diagnostics request x on h\n");
+    EXPECT_EQ(h.run({"agent", "diagnostics", "download", "h", "x", "--out", "a/b.zip"}).err,
+              "error: writing " + (dir / "a/b.zip").string() + ": No such file or directory\n");
 }
 
 TEST(AgentDiagnostics, ServerFileNamesMustBeOnePlainName) {

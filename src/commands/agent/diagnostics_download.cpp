@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 
 #include "agent/agent_args.hpp"
 #include "agent/agent_frame.hpp"
@@ -39,6 +40,23 @@ const Json* find_request(const Json& list, std::string_view action) {
     return row == items->end() ? nullptr : &*row;
 }
 
+// A --out that cannot take the file fails before anything is asked for: the
+// server records every download of a bundle, even one that is not saved.
+void check_out_path(const std::filesystem::path& file, const std::string& shown) {
+    std::error_code ec;
+    std::filesystem::path parent = file.parent_path();
+    if (parent.empty()) parent = ".";
+    std::errc problem{};
+    if (std::filesystem::is_directory(file, ec)) {
+        problem = std::errc::is_a_directory;
+    } else if (!std::filesystem::is_directory(parent, ec)) {
+        problem = std::errc::no_such_file_or_directory;
+    } else {
+        return;
+    }
+    throw Error(std::make_error_code(problem).message()).wrap("writing " + shown);
+}
+
 }  // namespace
 
 std::string bundle_file_name(const std::optional<std::string_view>& server_name) {
@@ -48,6 +66,8 @@ std::string bundle_file_name(const std::optional<std::string_view>& server_name)
 
 int run_diagnostics_download(Call& call) {
     const AgentDiagnosticsCommand::Download download = agent_args::read_diagnostics_download(call.args());
+    const std::filesystem::path& cwd = call.out().cwd;
+    if (download.out) check_out_path(cwd / *download.out, absolute_path_text(cwd, download.out).value_or(""));
     ResolvedAgent agent = resolve_elastic_agent(call, download.host);
     const Json list = call.get_json(agent.path + "/diagnostics");
     const Json* request = find_request(list, download.action);
@@ -60,8 +80,8 @@ int run_diagnostics_download(Call& call) {
 
     const std::filesystem::path target =
         download.out ? *download.out : std::filesystem::path(bundle_file_name(json::string_member(*request, "file_name")));
-    const std::filesystem::path file = call.out().cwd / target;
-    const std::string shown = absolute_path_text(call.out().cwd, target).value_or(file.string());
+    const std::filesystem::path file = cwd / target;
+    const std::string shown = absolute_path_text(cwd, target).value_or(file.string());
     try {
         // --out is the user's path: its directories are not made.
         api::write_private_file(file, bundle, 0600, api::ParentDirs::MustExist);
