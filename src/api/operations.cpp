@@ -77,7 +77,7 @@ Json resolve_host_agent(ApiClient& client, std::string_view host, std::optional<
         if (!kind) throw Error("host " + host_text + " has no agents");
         throw Error("host " + host_text + " has no " + std::string(agent_kind_name(*kind)) + " agent");
     }
-    if (!kind) throw Error("host " + host_text + " has several agents; give --kind");
+    if (!kind) throw Error::usage("host " + host_text + " has several agents; give --kind");
     throw Error("host " + host_text + " has several " + std::string(agent_kind_name(*kind)) + " agents");
 }
 

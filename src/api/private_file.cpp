@@ -23,9 +23,10 @@ void sync_directory(const std::filesystem::path& dir) {
 
 }  // namespace
 
-void write_private_file(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
+void write_private_file(const std::filesystem::path& path, std::string_view bytes, unsigned mode,
+                        ParentDirs parents) {
     const std::filesystem::path parent = path.parent_path();
-    if (!parent.empty()) {
+    if (!parent.empty() && parents == ParentDirs::Create) {
         std::error_code ec;
         std::filesystem::create_directories(parent, ec);
         if (ec) throw Error(ec.message());

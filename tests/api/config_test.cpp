@@ -296,5 +296,13 @@ TEST(PrivateFile, FailureLeavesOldFile) {
     EXPECT_EQ(TempDir::read(blocker), "x");
 }
 
+TEST(PrivateFile, ParentsThatMustExistAreNotMade) {
+    TempDir dir;
+    EXPECT_THROW(write_private_file(dir / "missing/f", "data", 0600, ParentDirs::MustExist), Error);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    write_private_file(dir / "f", "data", 0600, ParentDirs::MustExist);
+    EXPECT_EQ(TempDir::read(dir / "f"), "data");
+}
+
 }  // namespace
 }  // namespace wm::api

@@ -109,6 +109,8 @@ TEST(ResolveHostAgent, PicksTheOneAgent) {
             ADD_FAILURE() << c.message;
         } catch (const Error& e) {
             EXPECT_EQ(e.full_text(), c.message);
+            // Only the missing --kind is the user's to mend.
+            EXPECT_EQ(e.kind() == ErrorKind::Usage, c.message.ends_with("give --kind")) << c.message;
         }
     }
     FakeApiClient client;

@@ -2,6 +2,7 @@
 // Runs one command line through the real grammar and the family's handler,
 // as the dispatcher does, with a scripted API client and in-memory streams.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "wm/commands/dispatcher.hpp"
 #include "wm/commands/root.hpp"
 #include "wm/core/error.hpp"
+#include "wm/core/interrupt.hpp"
 #include "wm/core/json.hpp"
 #include "wm/output/output_context.hpp"
 
@@ -25,6 +27,10 @@ struct Outcome {
 struct CommandHarness {
     std::shared_ptr<api::testing::FakeApiClient> api = std::make_shared<api::testing::FakeApiClient>();
     bool closed_stdout = false;
+    // The working directory of the run (relative paths join onto it) and the
+    // Ctrl-C watch its waits sleep through; the process's when null.
+    std::filesystem::path cwd;
+    Interrupt* interrupt = nullptr;
 
     const std::vector<api::ApiRequest>& requests() const { return api->requests; }
 
@@ -53,6 +59,8 @@ struct CommandHarness {
         ctx.stderr_writer = std::move(err);
         ctx.json = parsed.global.output == OutputFormat::Json;
         ctx.api = api;
+        ctx.cwd = cwd;
+        ctx.interrupt = interrupt;
         try {
             r.code = run_command(parsed.command, ctx);
         } catch (const Error& e) {

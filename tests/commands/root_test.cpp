@@ -68,7 +68,7 @@ TEST(Root, GlobalOptionsBeforeOrAfterTheCommand) {
     EXPECT_EQ(d.global.output, OutputFormat::Table);
     EXPECT_FALSE(d.global.no_wait);
     EXPECT_EQ(d.global.context, std::nullopt);
-    EXPECT_EQ(parse_cli({"agent", "diagnostics", "list", "--context", "prod"}).global.context, "prod");
+    EXPECT_EQ(parse_cli({"agent", "diagnostics", "list", "h", "--context", "prod"}).global.context, "prod");
 }
 
 TEST(Root, ContextFallsBackToTheEnvironmentReadAtBuildTime) {

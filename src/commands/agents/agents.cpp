@@ -26,7 +26,6 @@ constexpr ArgKey<std::optional<std::string>> kSort{"sort"};
 constexpr ArgKey<std::vector<std::string>> kBy{"by"};
 constexpr ArgKey<std::optional<AgentKind>> kKind{"kind"};
 // agents pipelines
-constexpr ArgKey<std::string> kMeasure{"measure"};
 constexpr ArgKey<std::uint32_t> kMinutes{"minutes"};
 constexpr ArgKey<std::optional<std::string>> kPipelineKind{"kind"};
 constexpr ArgKey<std::uint32_t> kLimit{"limit"};
@@ -109,12 +108,7 @@ int run_summary(Call& call) {
 }
 
 void pipelines_grammar(cli::Command& cmd) {
-    cmd.arg(kMeasure.arg()
-                .long_name("measure")
-                .value_name("MEASURE")
-                .possible_values({"received", "sent", "discarded", "errors", "buffer_events", "buffer_bytes",
-                                  "utilization"})
-                .default_value("errors"));
+    cmd.arg(measure_arg().default_value("errors"));
     cmd.arg(kMinutes.arg().long_name("minutes").value_name("MINUTES").uint_range(5, 1440).default_value("60"));
     cmd.arg(kPipelineKind.arg().long_name("kind").value_name("KIND").possible_values({"vector", "telegraf", "logstash"}));
     cmd.arg(selector_arg());

@@ -112,32 +112,6 @@ Family changeset_family() {
     return kRows;
 }
 
-Family agent_family() {
-    static constexpr CommandRow kRows[] = {
-        group("agent", "One agent instance"),
-        unavailable("agent show", "Health, sync and reason, desired/served/applied, flags, identity", RemoteRead),
-        unavailable("agent config", "A rendered config of the agent", RemoteRead),
-        unavailable("agent pipeline", "Configuration graph of a Vector, Telegraf, Logstash or Elastic Agent instance and its runtime history", RemoteRead),
-        unavailable("agent live", "The components a pod enrolled through a connector runs, with counters, from its API", RemoteRead),
-        unavailable("agent tap", "Sample the events of a Vector, Logstash or Telegraf agent (or a pod enrolled through a connector), redacted; prints them as JSON lines", RemoteRun),
-        unavailable("agent restart", "Restart the pod of an agent enrolled through a connector", RemoteWrite),
-        unavailable("agent logs", "Heartbeat logs, or component and unit state for Elastic Agent", RemoteRead),
-        unavailable("agent events", "Status transitions", RemoteRead),
-        unavailable("agent approve", "Approve a pending enrollment, optionally setting manual labels", RemoteWrite),
-        unavailable("agent quarantine", "Stop config and secret delivery", RemoteWrite),
-        unavailable("agent release", "Resume config and secret delivery", RemoteWrite),
-        unavailable("agent action", "Queue an action (Elastic Agent), e.g. settings log_level=debug", RemoteWrite),
-        group("agent diagnostics", "Elastic Agent diagnostics bundles"),
-        unavailable("agent diagnostics request", "Ask the Elastic Agent on HOST for a bundle (REQUEST_DIAGNOSTICS)", RemoteWrite),
-        unavailable("agent diagnostics list", "Requests and bundles of the Elastic Agent on HOST", RemoteRead),
-        unavailable("agent diagnostics download", "Download a ready bundle (secret-admin; recorded as a secret delivery)", RemoteWrite),
-        unavailable("agent revoke-credential", "Force re-enrollment", RemoteWrite),
-        unavailable("agent forget", "Forget the instance", RemoteWrite),
-        unavailable("agent enroll", "Enroll this machine and write the env file", RemoteWrite),
-    };
-    return kRows;
-}
-
 Family inventory_family() {
     static constexpr CommandRow kRows[] = {
         group("inventory", "Inventory records pushed to an inventory connection"),

@@ -47,11 +47,7 @@ void show_grammar(cli::Command& cmd) {
 int run_show(Call& call) {
     const std::string host = call.arg(kHost);
     Json agent = call.get_json("/api/v1/agents/" + path_segment_arg(host, "host"));
-    // Without an id there is no configuration to ask for; a request to
-    // "/api/v1/agents//config" would name some other resource or none.
-    auto id = json::string_member(agent, "id");
-    if (!id || id->empty()) throw Error("the server's agent record for " + host + " has no id");
-    Json config = call.get_json(agent_api_path(agent) + "/config");
+    Json config = call.get_json(agent_api_path_of(agent, host) + "/config");
     Json view = Json::object();
     view["collects"] = usage_collects_of(config);
     const Json* runner = json::object_member(agent, "runner");

@@ -35,7 +35,8 @@ std::string operation_progress_line(const Json& record);
 
 // The one agent of `host` (of `kind`, when given), from /api/v1/hosts/{host}.
 // Errors: "host {} has no agents", "host {} has no {} agent",
-// "host {} has several agents; give --kind", "host {} has several {} agents".
+// "host {} has several {} agents", and the usage error (exit code 2)
+// "host {} has several agents; give --kind".
 Json resolve_host_agent(ApiClient& client, std::string_view host, std::optional<AgentKind> kind,
                         Interrupt& interrupt = process_interrupt());
 

@@ -9,8 +9,14 @@
 
 namespace wm::api {
 
-// Creates missing parent directories. Errors are the system's error alone;
-// the file at `path` then stays as it was.
-void write_private_file(const std::filesystem::path& path, std::string_view bytes, unsigned mode = 0600);
+enum class ParentDirs {
+    Create,     // missing parent directories are made
+    MustExist,  // a missing parent directory is the write's error (a path the user gave)
+};
+
+// Errors are the system's error alone; the file at `path` then stays as it
+// was and no temporary file is left.
+void write_private_file(const std::filesystem::path& path, std::string_view bytes, unsigned mode = 0600,
+                        ParentDirs parents = ParentDirs::Create);
 
 }  // namespace wm::api

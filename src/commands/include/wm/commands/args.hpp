@@ -20,9 +20,9 @@
 //
 // Types: std::string (required), std::optional<std::string>,
 // std::vector<std::string> (every value, none when absent), bool (a flag),
-// std::uint32_t (required), std::filesystem::path and its optional, and the
-// value enums of the command line (AgentKind, EnrollKind, ...) alone, optional
-// or as a list.
+// std::uint32_t (required) and its optional, std::filesystem::path and its
+// optional, and the value enums of the command line (AgentKind, EnrollKind,
+// ...) alone, optional or as a list.
 
 #include <concepts>
 #include <cstdint>
@@ -81,6 +81,12 @@ struct ArgValue<bool> {
 template <>
 struct ArgValue<std::uint32_t> {
     static std::uint32_t read(const cli::ArgMatches& m, std::string_view id);
+};
+
+// Absent when the argument is not given (and has no default).
+template <>
+struct ArgValue<std::optional<std::uint32_t>> {
+    static std::optional<std::uint32_t> read(const cli::ArgMatches& m, std::string_view id);
 };
 
 template <>
