@@ -15,13 +15,30 @@ bool ArgValue<bool>::read(const cli::ArgMatches& m, std::string_view id) {
     return m.get_flag(id);
 }
 
-std::uint32_t ArgValue<std::uint32_t>::read(const cli::ArgMatches& m, std::string_view id) {
-    const std::string text = required_value(m, id);
-    std::uint32_t value = 0;
+namespace {
+
+// The whole text as a number of type N; the parse error otherwise.
+template <class N>
+N number_value(std::string_view text, std::string_view id) {
+    N value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error == std::errc() && end == text.data() + text.size() && !text.empty()) return value;
     throw cli::ParseError::raw(cli::ErrorKind::InvalidValue,
-                               "invalid value '" + text + "' for '--" + std::string(id) + "'");
+                               "invalid value '" + std::string(text) + "' for '--" + std::string(id) + "'");
 }
+
+}  // namespace
+
+std::uint32_t ArgValue<std::uint32_t>::read(const cli::ArgMatches& m, std::string_view id) {
+    return number_value<std::uint32_t>(required_value(m, id), id);
+}
+
+template <SignedArgInt I>
+I signed_value(std::string_view text, std::string_view id) {
+    return number_value<I>(text, id);
+}
+
+template std::int32_t signed_value<std::int32_t>(std::string_view, std::string_view);
+template std::int64_t signed_value<std::int64_t>(std::string_view, std::string_view);
 
 }  // namespace wm::commands

@@ -2,7 +2,10 @@
 // Runs one command line through the real grammar and the family's handler,
 // as the dispatcher does, with a scripted API client and in-memory streams.
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,10 +24,15 @@ struct Outcome {
     std::string out, err;
 };
 
-// A fresh fake client per test; `run` records every request on it.
+// A fresh fake client per test; `run` records every request on it. Long
+// operations are polled without pauses.
 struct CommandHarness {
     std::shared_ptr<api::testing::FakeApiClient> api = std::make_shared<api::testing::FakeApiClient>();
     bool closed_stdout = false;
+    // The directory FILE arguments are joined onto.
+    std::filesystem::path cwd = ".";
+    // Standard input; without it the command has none to read.
+    std::optional<std::string> stdin_text;
 
     const std::vector<api::ApiRequest>& requests() const { return api->requests; }
 
@@ -51,7 +59,11 @@ struct CommandHarness {
         output::OutputContext ctx;
         ctx.stdout_writer = std::move(out);
         ctx.stderr_writer = std::move(err);
+        if (stdin_text) ctx.stdin_reader = std::make_unique<output::StringReader>(*stdin_text);
         ctx.json = parsed.global.output == OutputFormat::Json;
+        ctx.no_wait = parsed.global.no_wait;
+        ctx.poll_interval = std::chrono::milliseconds(0);
+        ctx.cwd = cwd;
         ctx.api = api;
         try {
             r.code = run_command(parsed.command, ctx);

@@ -12,7 +12,8 @@ namespace wm::commands {
 // "/api/v1/agents/{id}" of an agent record; the bare collection path when the
 // record has no text "id".
 std::string agent_api_path(const Json& agent);
-// "/api/v1/connections/{name}".
+// "/api/v1/connections/{name}"; a name that cannot be one segment ("", ".",
+// "..") is the usage error of object_segment.
 std::string connection_api_path(std::string_view name);
 // "/api/v1/rollouts/{id}".
 std::string rollout_api_path(std::string_view id);
