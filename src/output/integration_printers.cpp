@@ -9,6 +9,7 @@
 #include "wm/output/reply_printers.hpp"
 #include "wm/output/status_rows.hpp"
 #include "wm/output/table.hpp"
+#include "wm/output/views.hpp"
 #include "wm/output/visible_text.hpp"
 
 namespace wm::output {
@@ -16,18 +17,6 @@ namespace wm::output {
 using detail::member_or_null;
 
 namespace {
-
-// The reply under `--output json`, otherwise the text `build` makes of it.
-template <class Build>
-void print_reply_or_text(const OutputContext& ctx, const Json& reply, Build&& build) {
-    if (ctx.json) return ctx.print_json(reply);
-    ctx.write_str(build(reply));
-}
-
-// `columns` over the reply's "items".
-std::string items_table(const Json& reply, const std::vector<TableColumn>& columns) {
-    return format_json_table(member_or_null(reply, "items"), columns);
-}
 
 // A copy of the reply's "items" (null when it has none) with `add` applied to
 // every element that is an object.
@@ -106,152 +95,151 @@ std::int64_t count_or_zero(const Json& value, std::initializer_list<std::string_
 
 // --- shared small printers -------------------------------------------------------
 
-void print_reply_as_json(const OutputContext& ctx, const Json& reply) { ctx.print_json(reply); }
+void print_reply_as_json(const OutputContext& ctx, const Json& reply) { ctx.write_str(json_text(reply)); }
 
 void print_reply_id(const OutputContext& ctx, const Json& reply) {
-    if (ctx.json) return ctx.print_json(reply);
-    std::string line = visible_text(json::string_member(reply, "id").value_or(std::string_view()));
-    line += '\n';
-    ctx.write_str(line);
+    show(ctx, reply, [](const Json& r) {
+        return TextView{{std::string(json::string_member(r, "id").value_or(std::string_view()))}};
+    });
 }
 
 // --- connections ------------------------------------------------------------------
 
 void print_connection_list(const OutputContext& ctx, const Json& reply) {
-    print_reply_or_text(ctx, reply, [](const Json& r) {
+    show(ctx, reply, [](const Json& r) {
         Json items = items_with(r, [](Json& item) {
             Json last = copy_at(item, {"last_run", "state"});
             bool held = json::object_member(item, "held_run") != nullptr;
             item["last"] = std::move(last);
             item["held"] = held;
         });
-        return format_json_table(items, kConnectionColumns);
+        return column_view(items, kConnectionColumns);
     });
 }
 
+namespace {
+
+// A run's summary as a section of a detail view, under its heading.
+DetailView::Section run_section(std::string heading, const Json& run) {
+    return {std::move(heading), format_run_summary(run), {}, 0};
+}
+
+}  // namespace
+
 void print_connection_detail(const OutputContext& ctx, const Json& connection) {
-    print_reply_or_text(ctx, connection, [](const Json& c) {
-        std::string out = format_field_lines(
-            {{"connection", json_field_text(c, "name")},
-             {"kind", json_field_text(c, "kind")},
-             {"config", compact_member(c, "config")},
-             {"credential", json::bool_member(c, "credential_set") == true ? "set" : "\u2013"},
-             {"label keys", json_field_text(c, "label_keys")},
-             {"limits", compact_member(c, "limits")},
-             {"enabled", json_field_text(c, "enabled")}});
+    show(ctx, connection, [](const Json& c) {
+        DetailView view;
+        view.fields = {{"connection", json_field_text(c, "name")},
+                       {"kind", json_field_text(c, "kind")},
+                       {"config", compact_member(c, "config")},
+                       {"credential", json::bool_member(c, "credential_set") == true ? "set" : "\u2013"},
+                       {"label keys", json_field_text(c, "label_keys")},
+                       {"limits", compact_member(c, "limits")},
+                       {"enabled", json_field_text(c, "enabled")}};
         const Json* held = json::object_member(c, "held_run");
-        if (held != nullptr) {
-            out += "\nheld run:\n";
-            out += format_run_summary(*held);
-        }
+        if (held != nullptr) view.sections.push_back(run_section("held run:", *held));
         if (const Json* last = json::object_member(c, "last_run")) {
             // A last run that is the held run is shown once, as the held run.
             Json held_id = held == nullptr ? Json() : member_or_null(*held, "id");
-            if (member_or_null(*last, "id") != held_id) {
-                out += "\nlast run:\n";
-                out += format_run_summary(*last);
-            }
+            if (member_or_null(*last, "id") != held_id) view.sections.push_back(run_section("last run:", *last));
         }
-        return out;
+        return view;
     });
 }
 
 void print_connection_runs(const OutputContext& ctx, const Json& reply) {
-    print_reply_or_text(ctx, reply, [](const Json& r) {
+    show(ctx, reply, [](const Json& r) {
         Json items = items_with(r, [](Json& item) {
             Json hosts = copy_at(item, {"effect", "hosts_changed"});
             Json agents = copy_at(item, {"effect", "agents_changed"});
             item["hosts"] = std::move(hosts);
             item["agents"] = std::move(agents);
         });
-        return format_json_table(items, kConnectionRunColumns);
+        return column_view(items, kConnectionRunColumns);
     });
 }
 
 // --- pushes and inventory records -------------------------------------------------------
 
 void print_push_effect(const OutputContext& ctx, const Json& reply, bool would_be_held) {
-    print_reply_or_text(ctx, reply, [would_be_held](const Json& r) {
-        std::string out = format_effect_summary(member_or_null(r, "effect"));
+    show(ctx, reply, [would_be_held](const Json& r) {
+        RawView view{format_effect_summary(member_or_null(r, "effect"))};
         if (would_be_held) {
-            out += visible_text("would be held: exceeds " + json_field_text(r, "exceeded") + " (decided by " +
-                                json_field_text(r, "approver") + ")");
-            out += '\n';
+            view.text += visible_text("would be held: exceeds " + json_field_text(r, "exceeded") + " (decided by " +
+                                      json_field_text(r, "approver") + ")");
+            view.text += '\n';
         }
-        return out;
+        return view;
     });
 }
 
 void print_targets_push_result(const OutputContext& ctx, const Json& run) {
-    print_reply_or_text(ctx, run, [](const Json& r) { return format_run_summary(r); });
+    show(ctx, run, [](const Json& r) { return RawView{format_run_summary(r)}; });
 }
 
 void print_inventory_records(const OutputContext& ctx, const Json& reply) {
-    print_reply_or_text(ctx, reply, [](const Json& r) { return items_table(r, kInventoryRecordColumns); });
+    show(ctx, reply, [](const Json& r) { return items_view(r, kInventoryRecordColumns); });
 }
 
 // --- target sets ----------------------------------------------------------------------
 
 void print_targets_list(const OutputContext& ctx, const Json& reply) {
-    print_reply_or_text(ctx, reply, [](const Json& r) { return items_table(r, kTargetSetColumns); });
+    show(ctx, reply, [](const Json& r) { return items_view(r, kTargetSetColumns); });
 }
 
 void print_targets_detail(const OutputContext& ctx, const Json& reply, bool one_version) {
-    print_reply_or_text(ctx, reply, [one_version](const Json& r) {
-        std::string out;
+    show(ctx, reply, [one_version](const Json& r) {
+        DetailView view;
         if (one_version) {
-            out = format_field_lines({{"version", json_field_text(r, "version")},
-                                      {"targets", json_field_text(r, "count")},
-                                      {"created", json_field_text(r, "created_at")}});
+            view.fields = {{"version", json_field_text(r, "version")},
+                           {"targets", json_field_text(r, "count")},
+                           {"created", json_field_text(r, "created_at")}};
         } else {
-            out = format_field_lines({{"name", json_field_text(r, "name")},
-                                      {"owner", json_field_text(r, "owner")},
-                                      {"source", json_field_text(r, "source")},
-                                      {"connection", json_field_text(r, "connection")},
-                                      {"version", json_field_text(r, "/version/version")},
-                                      {"targets", json_field_text(r, "total")},
-                                      {"uses", json_field_text(r, "uses")},
-                                      {"held run", json_field_text(r, "/held_run/id")}});
+            view.fields = {{"name", json_field_text(r, "name")},
+                           {"owner", json_field_text(r, "owner")},
+                           {"source", json_field_text(r, "source")},
+                           {"connection", json_field_text(r, "connection")},
+                           {"version", json_field_text(r, "/version/version")},
+                           {"targets", json_field_text(r, "total")},
+                           {"uses", json_field_text(r, "uses")},
+                           {"held run", json_field_text(r, "/held_run/id")}};
         }
-        out += '\n';
-        out += render_targets_table(member_or_null(r, "targets"));
-        return out;
+        // An empty line, then the table.
+        view.sections.push_back({"", "\n" + render_targets_table(member_or_null(r, "targets")), {}, 0});
+        return view;
     });
 }
 
 void print_targets_versions(const OutputContext& ctx, const Json& reply) {
-    print_reply_or_text(ctx, reply, [](const Json& r) { return items_table(r, kTargetVersionColumns); });
+    show(ctx, reply, [](const Json& r) { return items_view(r, kTargetVersionColumns); });
 }
 
 void print_targets_diff(const OutputContext& ctx, const Json& reply) {
-    print_reply_or_text(ctx, reply, [](const Json& r) {
-        std::string out =
-            visible_text("v" + json_field_text(r, "against") + " \u2192 v" + json_field_text(r, "version")) + "\n";
+    show(ctx, reply, [](const Json& r) {
+        TextView view{{"v" + json_field_text(r, "against") + " \u2192 v" + json_field_text(r, "version")}};
         auto lines = [&](std::string_view list, std::string_view sign) {
-            const Json* entries = json::array_member(r, list);
-            if (entries == nullptr) return;
-            for (const Json& entry : *entries) {
-                out += visible_text(std::string(sign) + " " + json_field_text(entry, "key") + " " +
-                                    json_field_text(entry, "attrs"));
-                out += '\n';
+            if (const Json* entries = json::array_member(r, list)) {
+                for (const Json& entry : *entries) {
+                    view.lines.push_back(std::string(sign) + " " + json_field_text(entry, "key") + " " +
+                                         json_field_text(entry, "attrs"));
+                }
             }
         };
         lines("added", "+");
         lines("removed", "-");
         if (const Json* changed = json::array_member(r, "changed")) {
             for (const Json& change : *changed) {
-                out += visible_text("~ " + json_field_text(change, "/after/key") + " " +
-                                    json_field_text(change, "/before/attrs") + " \u2192 " +
-                                    json_field_text(change, "/after/attrs"));
-                out += '\n';
+                view.lines.push_back("~ " + json_field_text(change, "/after/key") + " " +
+                                     json_field_text(change, "/before/attrs") + " \u2192 " +
+                                     json_field_text(change, "/after/attrs"));
             }
         }
-        return out;
+        return view;
     });
 }
 
 void print_targets_runs(const OutputContext& ctx, const Json& reply) {
-    print_reply_or_text(ctx, reply, [](const Json& r) { return items_table(r, kTargetRunColumns); });
+    show(ctx, reply, [](const Json& r) { return items_view(r, kTargetRunColumns); });
 }
 
 std::string render_targets_table(const Json& targets) {
@@ -273,18 +261,19 @@ std::string render_targets_table(const Json& targets) {
 // --- connectors -----------------------------------------------------------------------
 
 void print_connector_list(const OutputContext& ctx, const Json& reply) {
-    print_reply_or_text(ctx, reply, [](const Json& r) { return items_table(r, kConnectorColumns); });
+    show(ctx, reply, [](const Json& r) { return items_view(r, kConnectorColumns); });
 }
 
 void print_connector_detail(const OutputContext& ctx, const Json& connector) {
-    print_reply_or_text(ctx, connector, [](const Json& c) {
-        std::string out = format_field_lines({{"name", json_field_text(c, "name")},
-                                              {"id", json_field_text(c, "id")},
-                                              {"online", json_field_text(c, "online")},
-                                              {"version", json_field_text(c, "version")},
-                                              {"platform", json_field_text(c, "platform")},
-                                              {"assurance", json_field_text(c, "assurance")},
-                                              {"last seen", json_field_text(c, "last_seen_at")}});
+    show(ctx, connector, [](const Json& c) {
+        DetailView view;
+        view.fields = {{"name", json_field_text(c, "name")},
+                       {"id", json_field_text(c, "id")},
+                       {"online", json_field_text(c, "online")},
+                       {"version", json_field_text(c, "version")},
+                       {"platform", json_field_text(c, "platform")},
+                       {"assurance", json_field_text(c, "assurance")},
+                       {"last seen", json_field_text(c, "last_seen_at")}};
         Json workloads = member_or_null(c, "workloads");
         if (workloads.is_array()) {
             for (Json& workload : workloads) {
@@ -293,26 +282,23 @@ void print_connector_detail(const OutputContext& ctx, const Json& connector) {
                 workload["pods"] = pods == nullptr ? 0 : pods->size();
             }
         }
-        out += "\nworkloads:\n";
-        out += format_json_table(workloads, kConnectorWorkloadColumns);
+        view.sections.push_back({"workloads:", format_json_table(workloads, kConnectorWorkloadColumns), {}, 0});
         const Json* conditions = json::array_member(c, "conditions");
         if (conditions != nullptr && !conditions->empty()) {
-            out += "\nconditions:\n";
-            out += format_json_table(*conditions, kConditionColumns);
+            view.sections.push_back({"conditions:", format_json_table(*conditions, kConditionColumns), {}, 0});
         }
-        out += "\ninstances:\n";
-        out += format_json_table(member_or_null(c, "instance_list"), kInstanceColumns);
-        return out;
+        view.sections.push_back(
+            {"instances:", format_json_table(member_or_null(c, "instance_list"), kInstanceColumns), {}, 0});
+        return view;
     });
 }
 
 void print_connector_workloads(const OutputContext& ctx, const Json& reply) {
-    print_reply_or_text(ctx, reply, [](const Json& r) {
-        std::vector<std::string> headers;
-        for (const TableColumn& column : kWorkloadColumns) headers.emplace_back(column.header);
-        std::vector<TableRow> rows;
+    show(ctx, reply, [](const Json& r) {
+        ListView view;
+        for (const TableColumn& column : kWorkloadColumns) view.headers.emplace_back(column.header);
         if (const Json* items = json::array_member(r, "items")) {
-            rows.reserve(items->size());
+            view.rows.reserve(items->size());
             for (const Json& workload : *items) {
                 Json item = workload.is_object() ? workload : Json::object();
                 item["ready"] = std::to_string(count_or_zero(workload, {"status", "ready_replicas"})) + "/" +
@@ -322,10 +308,10 @@ void print_connector_workloads(const OutputContext& ctx, const Json& reply) {
                 // No reason is an empty cell, not the "-" of an empty text.
                 const Json* reason = json::member(workload, "reason");
                 if (reason == nullptr || reason->is_null()) row[kWorkloadReasonColumn].clear();
-                rows.push_back(std::move(row));
+                view.rows.push_back(std::move(row));
             }
         }
-        return format_table(headers, rows);
+        return view;
     });
 }
 

@@ -2,9 +2,10 @@
 // Printers of the integration commands: connections and their runs,
 // inventory pushes and records, target sets and Kubernetes connectors.
 //
-// Every printer prints its reply argument unchanged as pretty JSON under
-// `--output json`; otherwise it builds its whole text and writes it at once.
-// Printers that add computed cells (connection list and runs, connector
+// Every printer builds a view of its reply and hands it to show() (views.hpp):
+// under `--output json` the reply argument is printed unchanged as pretty JSON
+// instead, otherwise the view's whole text is written at once. Printers that
+// add computed cells (connection list and runs, connector
 // workloads) work on a copy, so the JSON output never shows them. Nothing
 // here fails on the content of a reply: missing members show "-", lists that
 // are not arrays give the header line alone. The only failure is a failed
@@ -34,7 +35,8 @@ void print_connection_runs(const OutputContext& ctx, const Json& reply);
 // The effect summary of a dry-run push; with `would_be_held` the line
 // "would be held: exceeds {exceeded} (decided by {approver})" follows.
 void print_push_effect(const OutputContext& ctx, const Json& reply, bool would_be_held);
-// The run summary of the run a push created.
+// The run summary of one run record: the run a push created, an applied run,
+// the newest run after `connection run` ("-" on every line for null).
 void print_targets_push_result(const OutputContext& ctx, const Json& run);
 // KEY, HOST, LABELS, AGENTS, LAST SEEN.
 void print_inventory_records(const OutputContext& ctx, const Json& reply);
