@@ -13,9 +13,8 @@ bin=${1:?usage: run.sh WENDLECTL SERVER [RUNS] [TARGETS]}
 server_bin=${2:?usage: run.sh WENDLECTL SERVER [RUNS] [TARGETS]}
 runs=${3:-5}
 targets=${4:-100000}
-for tool in curl jq /usr/bin/time bc; do
-  command -v "$tool" >/dev/null || { echo "run.sh: $tool is not installed" >&2; exit 1; }
-done
+source "$(dirname "$0")/../lib/loopback.sh"
+require_tools curl jq /usr/bin/time bc
 
 work=$(mktemp -d)
 server_pid=
@@ -25,18 +24,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$server_bin" "$targets" >"$work/port" &
-server_pid=$!
-for _ in $(seq 200); do [[ -s $work/port ]] && break; sleep 0.05; done
-port=$(head -n1 "$work/port")
-[[ -n $port ]] || { echo "run.sh: the server did not start" >&2; exit 1; }
-url="http://127.0.0.1:$port"
-
-unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
-export WENDLECTL_SERVER="$url" WENDLECTL_TOKEN=bench
-unset WENDLECTL_CONFIG WENDLECTL_CONTEXT WENDLECTL_CA_CERT
-mkdir -p "$HOME"
+loopback_start "$work" "$server_bin" "$targets"
+loopback_env "$work"
 
 # The pipeline: the attribute keys of every entry, sorted and unique, then a
 # header and one line per target, "-" for what is missing and "" kept empty.
@@ -55,25 +44,6 @@ curl -sSf -H "authorization: Bearer $WENDLECTL_TOKEN" "$WENDLECTL_SERVER/api/v1/
 PIPE
 chmod +x "$work/pipeline.sh"
 
-# measure NAME COMMAND...: runs the command $runs times (after one warm-up),
-# output to a file; records the median seconds and the largest peak RSS in KiB.
-declare -A median_s peak_kb
-measure() {
-  local name=$1; shift
-  "$@" >"$work/$name.out"
-  local times=() peak=0
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -v -o "$work/time" "$@" >"$work/$name.out"
-    local wall rss
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' "$work/time")
-    rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
-    times+=("$wall")
-    (( rss > peak )) && peak=$rss
-  done
-  median_s[$name]=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-  peak_kb[$name]=$peak
-}
-
 measure show "$bin" targets show edge
 measure pipeline "$work/pipeline.sh"
 
@@ -84,9 +54,6 @@ if ! diff <(tail -n +10 "$work/show.out" | tr -s ' ' '\t') "$work/pipeline.out" 
   exit 1
 fi
 
-report() {
-  printf '%-32s median %6.2f s   peak RSS %7.1f MiB\n' "$1" "${median_s[$2]}" "$(echo "${peak_kb[$2]} / 1024" | bc -l)"
-}
 echo "one set of $targets targets x 8 attributes, $runs runs each"
 report "wendlectl targets show" show
 report "curl | jq (same columns)" pipeline
