@@ -1,9 +1,10 @@
 # What the benchmarks of whole wendlectl processes against a loopback server
 # share; sourced by their run.sh after `set -euo pipefail`.
 #
+#   loopback_work                    a scratch folder $work, removed (and the
+#                                    server stopped) when the script exits
 #   loopback_start WORK COMMAND...   starts the server (which prints its port
-#                                    first), sets $url and $server_pid; the
-#                                    caller kills $server_pid on exit
+#                                    first), sets $url and $server_pid
 #   loopback_env WORK                a fresh home and the context from the
 #                                    environment: WENDLECTL_SERVER=$url
 #   measure NAME COMMAND...          $runs timed runs after one warm-up, output
@@ -15,6 +16,17 @@ require_tools() {
   for tool in "$@"; do
     command -v "$tool" >/dev/null || { echo "run.sh: $tool is not installed" >&2; exit 1; }
   done
+}
+
+loopback_work() {
+  work=$(mktemp -d)
+  server_pid=
+  trap 'loopback_cleanup' EXIT
+}
+
+loopback_cleanup() {
+  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null || true
+  rm -rf "$work"
 }
 
 loopback_start() {

@@ -16,13 +16,7 @@ targets=${4:-100000}
 source "$(dirname "$0")/../lib/loopback.sh"
 require_tools curl jq /usr/bin/time bc
 
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+loopback_work
 
 loopback_start "$work" "$server_bin" "$targets"
 loopback_env "$work"
