@@ -35,7 +35,8 @@ std::string operation_progress_line(const Json& record) {
 
 Json wait_for_operation(const OperationWait& wait, const Json& answer) {
     auto id = json::string_member(answer, "id");
-    if (!id) throw Error("no operation id in " + json::to_compact(answer));
+    // An empty id would poll the collection, which never reaches an end state.
+    if (!id || id->empty()) throw Error("no operation id in " + json::to_compact(answer));
     const std::string path = "/api/v1/operations/" + encode_path_segment(*id);
 
     Json current = answer;

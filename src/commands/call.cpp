@@ -2,6 +2,7 @@
 
 #include "wm/api/http_client.hpp"
 #include "wm/api/json_calls.hpp"
+#include "wm/api/operations.hpp"
 #include "wm/core/error.hpp"
 #include "wm/core/interrupt.hpp"
 #include "wm/core/json.hpp"
@@ -38,5 +39,11 @@ Json Call::patch_json(std::string_view path, const Json& body) const {
 Json Call::delete_json(std::string_view path) const { return api::api_delete(api_client(*this), path, interrupt()); }
 
 Json Call::list_all(std::string_view path) const { return api::api_list_all(api_client(*this), path, interrupt()); }
+
+Json Call::wait_for_operation(const Json& answer) const {
+    const api::OperationWait wait{api_client(*this), [this](std::string_view line) { out_.eprintln(line); },
+                                  out_.poll_interval, interrupt()};
+    return api::wait_for_operation(wait, answer);
+}
 
 }  // namespace wm::commands

@@ -26,6 +26,13 @@ inline const Json* at_path(const Json& value, std::initializer_list<std::string_
     return current;
 }
 
+// The member, or null when it is missing or `value` is not an object.
+inline const Json& member_or_null(const Json& value, std::string_view key) {
+    static const Json null;
+    const Json* m = json::member(value, key);
+    return m == nullptr ? null : *m;
+}
+
 // The value as a signed 64-bit integer: any JSON integer in that range.
 inline std::optional<std::int64_t> as_i64(const Json* value) {
     if (value == nullptr) return std::nullopt;

@@ -41,7 +41,8 @@ TEST(WaitForOperation, FinalOrMissingId) {
     EXPECT_EQ(w.wait(done), done);
     EXPECT_TRUE(w.client.requests.empty());
     EXPECT_TRUE(w.lines.empty());
-    for (const char* text : {R"({"state":"succeeded"})", R"({"id":5,"ok":true})"}) {
+    // An empty id would poll the collection of operations, which never ends.
+    for (const char* text : {R"({"state":"succeeded"})", R"({"id":5,"ok":true})", R"({"id":"","state":"queued"})"}) {
         try {
             w.wait(Json::parse(text));
             FAIL();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,10 +45,11 @@ inline std::vector<std::string> isolated_environment() {
 // for a pipe's buffer) or, without one, the test's own. With
 // Stdout::ClosedPipe the reader of standard output is gone before the child
 // starts, as with `| head -1`. The child sees SIGPIPE at its default, as a
-// shell would start it.
+// shell would start it. It runs in `cwd` when one is given.
 inline Outcome spawn_process(const std::string& program, const std::vector<std::string>& args,
                              std::vector<std::string> env, const std::optional<std::string>& input = std::nullopt,
-                             Stdout mode = Stdout::Captured) {
+                             Stdout mode = Stdout::Captured,
+                             const std::optional<std::filesystem::path>& cwd = std::nullopt) {
     int in_pipe[2] = {-1, -1}, out_pipe[2], err_pipe[2];
     if (input) {
         EXPECT_EQ(::pipe2(in_pipe, O_CLOEXEC), 0);
@@ -63,6 +65,7 @@ inline Outcome spawn_process(const std::string& program, const std::vector<std::
     if (input) posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    if (cwd) posix_spawn_file_actions_addchdir_np(&actions, cwd->c_str());
 
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());

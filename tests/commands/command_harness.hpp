@@ -2,8 +2,10 @@
 // Runs one command line through the real grammar and the family's handler,
 // as the dispatcher does, with a scripted API client and in-memory streams.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,14 +25,17 @@ struct Outcome {
     std::string out, err;
 };
 
-// A fresh fake client per test; `run` records every request on it.
+// A fresh fake client per test; `run` records every request on it. Long
+// operations are polled without pauses.
 struct CommandHarness {
     std::shared_ptr<api::testing::FakeApiClient> api = std::make_shared<api::testing::FakeApiClient>();
     bool closed_stdout = false;
     // The working directory of the run (relative paths join onto it) and the
     // Ctrl-C watch its waits sleep through; the process's when null.
-    std::filesystem::path cwd;
+    std::filesystem::path cwd = ".";
     Interrupt* interrupt = nullptr;
+    // Standard input; without it the command has none to read.
+    std::optional<std::string> stdin_text;
 
     const std::vector<api::ApiRequest>& requests() const { return api->requests; }
 
@@ -57,9 +62,12 @@ struct CommandHarness {
         output::OutputContext ctx;
         ctx.stdout_writer = std::move(out);
         ctx.stderr_writer = std::move(err);
+        if (stdin_text) ctx.stdin_reader = std::make_unique<output::StringReader>(*stdin_text);
         ctx.json = parsed.global.output == OutputFormat::Json;
-        ctx.api = api;
+        ctx.no_wait = parsed.global.no_wait;
+        ctx.poll_interval = std::chrono::milliseconds(0);
         ctx.cwd = cwd;
+        ctx.api = api;
         ctx.interrupt = interrupt;
         try {
             r.code = run_command(parsed.command, ctx);

@@ -2,6 +2,7 @@
 
 #include "wm/api/request.hpp"
 #include "wm/core/error.hpp"
+#include "wm/commands/object_segment.hpp"
 #include "wm/core/json.hpp"
 
 namespace wm::commands {
@@ -19,7 +20,7 @@ std::string agent_api_path_of(const Json& agent, std::string_view host) {
 }
 
 std::string connection_api_path(std::string_view name) {
-    return "/api/v1/connections/" + api::encode_path_segment(name);
+    return "/api/v1/connections/" + object_segment(name, "connection");
 }
 
 std::string rollout_api_path(std::string_view id) { return "/api/v1/rollouts/" + api::encode_path_segment(id); }

@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "wm/api/request.hpp"
 #include "wm/commands/command_errors.hpp"
+#include "wm/commands/object_segment.hpp"
 #include "wm/core/io_error.hpp"
 #include "wm/core/json.hpp"
 #include "wm/core/utf8.hpp"
@@ -44,8 +44,7 @@ LabelSelector parse_selector_option(std::string_view text) {
 }
 
 std::string path_segment_arg(std::string_view value, std::string_view what) {
-    if (auto problem = api::path_segment_problem(value, what)) throw Error::usage(std::move(*problem));
-    return api::encode_path_segment(value);
+    return object_segment(value, what);
 }
 
 std::map<std::string, std::string> parse_key_value_args(const std::vector<std::string>& arguments) {

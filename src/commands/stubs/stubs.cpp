@@ -112,28 +112,6 @@ Family changeset_family() {
     return kRows;
 }
 
-Family inventory_family() {
-    static constexpr CommandRow kRows[] = {
-        group("inventory", "Inventory records pushed to an inventory connection"),
-        unavailable("inventory push", "Replace an inventory connection's records from a CSV or JSON file", RemoteWrite),
-        unavailable("inventory records", "The connection's records and whether their hosts report", RemoteRead),
-    };
-    return kRows;
-}
-
-Family targets_family() {
-    static constexpr CommandRow kRows[] = {
-        group("targets", "Target sets: their targets, versions and pushes"),
-        unavailable("targets list", "Target sets with their source, current version and the uses that read them", RemoteRead),
-        unavailable("targets show", "A set's targets, of its current version or of one version", RemoteRead),
-        unavailable("targets versions", "The kept versions of a set", RemoteRead),
-        unavailable("targets diff", "Targets added, removed and changed between two versions", RemoteRead),
-        unavailable("targets runs", "A set's runs", RemoteRead),
-        unavailable("targets push", "Replace a pushed set's targets from a CSV or JSON file", RemoteWrite),
-    };
-    return kRows;
-}
-
 Family releases_family() {
     static constexpr CommandRow kRows[] = {
         unavailable("releases", "The release pointer per agent kind", RemoteRead),
@@ -316,36 +294,6 @@ Family role_binding_family() {
         unavailable("role-binding create", "Bind a role", RemoteWrite),
         unavailable("role-binding review", "Record a review of a role binding", RemoteWrite),
         unavailable("role-binding delete", "Delete a role binding", RemoteWrite),
-    };
-    return kRows;
-}
-
-Family connection_family() {
-    static constexpr CommandRow kRows[] = {
-        group("connection", "Connections to outside systems that write labels"),
-        unavailable("connection list", "Connections with their last and held runs", RemoteRead),
-        unavailable("connection show", "One connection", RemoteRead),
-        unavailable("connection create", "Create a connection from a JSON file (name, kind, config, credential, label_keys, limits)", RemoteWrite),
-        unavailable("connection update", "Update a connection from a JSON file (config, credential, label_keys, limits, enabled)", RemoteWrite),
-        unavailable("connection delete", "Delete a connection with the labels it wrote", RemoteWrite),
-        unavailable("connection runs", "Runs, newest first", RemoteRead),
-        unavailable("connection run", "Run a pulled connection now (directory: a team sync) and wait for it", RemoteWrite),
-        unavailable("connection apply", "Apply a held run", RemoteWrite),
-        unavailable("connection discard", "Discard a held run", RemoteWrite),
-        unavailable("connection cloud-setup", "Inspect a linked Grafana Cloud stack and the provider resources it owns (tenant admin)", RemoteRead),
-        unavailable("connection cloud-discover", "Preview discovered endpoints with a management CAP JSON request (use - for stdin)", RemoteWrite),
-        unavailable("connection cloud-manage", "Check, renew or disconnect the connection's management credential", RemoteWrite),
-    };
-    return kRows;
-}
-
-Family connector_family() {
-    static constexpr CommandRow kRows[] = {
-        group("connector", "Kubernetes connectors and the Workloads they run"),
-        unavailable("connector list", "Connectors with their state", RemoteRead),
-        unavailable("connector show", "A connector (`<cluster>/<namespace>` or id): workloads, pods, conditions, instances", RemoteRead),
-        unavailable("connector forget", "Forget a connector with the instances it enrolled", RemoteWrite),
-        unavailable("connector workloads", "Workload objects and what their connectors applied", RemoteRead),
     };
     return kRows;
 }

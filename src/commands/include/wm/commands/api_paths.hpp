@@ -17,7 +17,8 @@ std::string agent_api_path(const Json& agent);
 // (a delete would name every agent). Else "the server's agent record for
 // {host} has no id".
 std::string agent_api_path_of(const Json& agent, std::string_view host);
-// "/api/v1/connections/{name}".
+// "/api/v1/connections/{name}"; a name that cannot be one segment ("", ".",
+// "..") is the usage error of object_segment.
 std::string connection_api_path(std::string_view name);
 // "/api/v1/rollouts/{id}".
 std::string rollout_api_path(std::string_view id);

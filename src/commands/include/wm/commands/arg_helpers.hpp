@@ -22,6 +22,7 @@ LabelSelector parse_selector_option(std::string_view text);
 // A command-line value as one request path segment, encoded. An empty text,
 // "." and ".." would reach another endpoint once the path is normalised: they
 // are refused with the usage error "{quoted value} is not a valid {what}".
+// The same as object_segment of a typed value (object_segment.hpp).
 std::string path_segment_arg(std::string_view value, std::string_view what);
 
 // Key before the first "=", value after it (neither trimmed); a later key

@@ -20,9 +20,11 @@
 //
 // Types: std::string (required), std::optional<std::string>,
 // std::vector<std::string> (every value, none when absent), bool (a flag),
-// std::uint32_t (required) and its optional, std::filesystem::path and its
-// optional, and the value enums of the command line (AgentKind, EnrollKind,
-// ...) alone, optional or as a list.
+// std::uint32_t (required) and its optional, std::int32_t and std::int64_t alone or optional
+// (declare them with int_range, and allow_negative_numbers where a value may
+// start with "-"), std::filesystem::path alone or optional, and the
+// value enums of the command line (AgentKind, EnrollKind, ...) alone, optional
+// or as a list.
 
 #include <concepts>
 #include <cstdint>
@@ -87,6 +89,33 @@ struct ArgValue<std::uint32_t> {
 template <>
 struct ArgValue<std::optional<std::uint32_t>> {
     static std::optional<std::uint32_t> read(const cli::ArgMatches& m, std::string_view id);
+};
+
+// Signed integers; the same error as above when the text is no number of the type.
+template <class I>
+concept SignedArgInt = std::is_same_v<I, std::int32_t> || std::is_same_v<I, std::int64_t>;
+
+template <SignedArgInt I>
+I signed_value(std::string_view text, std::string_view id);
+
+template <SignedArgInt I>
+struct ArgValue<I> {
+    static I read(const cli::ArgMatches& m, std::string_view id) { return signed_value<I>(required_value(m, id), id); }
+};
+
+template <SignedArgInt I>
+struct ArgValue<std::optional<I>> {
+    static std::optional<I> read(const cli::ArgMatches& m, std::string_view id) {
+        if (auto text = m.get_one(id)) return signed_value<I>(*text, id);
+        return std::nullopt;
+    }
+};
+
+template <>
+struct ArgValue<std::filesystem::path> {
+    static std::filesystem::path read(const cli::ArgMatches& m, std::string_view id) {
+        return std::filesystem::path(required_value(m, id));
+    }
 };
 
 template <>

@@ -62,6 +62,10 @@ public:
     Json delete_json(std::string_view path) const;
     // Every page of a listing, merged (api_list_all).
     Json list_all(std::string_view path) const;
+    // Follows the long operation that `answer` started until its state is
+    // "succeeded" or "failed" and returns that record (wm/api/operations.hpp):
+    // polls at the context's interval, progress lines on standard error.
+    Json wait_for_operation(const Json& answer) const;
 
 private:
     std::string_view path_;
