@@ -1,0 +1,89 @@
+// A loopback server for the runner benchmark: GET /api/v1/agents answers page
+// after page of a fixed listing of wendlemarch-agent runners (cursor "p1" to
+// "p{pages-1}"), built once at start-up so the server costs next to nothing
+// per request. The runners come in an order unrelated to their pools; some
+// have no pool label and some have the pool "-".
+//
+//   bench_runners_server [PAGES [PER_PAGE]]   prints the port, then serves until killed
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <httplib.h>
+
+namespace {
+
+const char* const kPools[] = {"eu-west", "us-east", "ap-south", "eu-central", "-", "lab"};
+const char* const kHolders[] = {"session", "trial", "manual", "robot"};
+
+std::string runner_json(int n) {
+    // A scrambled host number, so that the listing is not already in table order.
+    int host = (n * 7919) % 1000003;
+    std::string labels = n % 11 == 0 ? "{\"zone\":\"z1\"}"
+                                     : "{\"pool\":\"" + std::string(kPools[n % 6]) + "\",\"zone\":\"z" +
+                                           std::to_string(n % 5) + "\"}";
+    std::string desktop = n % 3 == 0 ? "null"
+                                     : "{\"enabled\":true,\"available\":" + std::string(n % 2 ? "true" : "false") +
+                                           ",\"holder\":{\"kind\":\"" + kHolders[n % 4] + "\",\"name\":\"dev" +
+                                           std::to_string(n % 13) + "\"}}";
+    std::string drain = n % 17 == 0 ? "{\"state\":\"draining\",\"holds\":" + std::to_string(n % 4) + "}"
+                        : n % 19 == 0 ? "{\"state\":\"drained\"}"
+                                      : "null";
+    char buffer[1024];
+    std::snprintf(buffer, sizeof buffer,
+                  "{\"id\":\"ag-%08d\",\"kind\":\"wendlemarch-agent\",\"host_name\":\"%s-%07d\",\"version\":\"3.%d.%d\","
+                  "\"last_seen_at\":\"2026-12-14T06:%02d:%02d.123456Z\",\"labels\":%s,\"drain\":%s,"
+                  "\"runner\":{\"online\":%s,\"test_api\":\"%d\",%s"
+                  "\"browser\":{\"product\":\"chromium\",\"version\":\"124\",\"available\":%s},"
+                  "\"load\":{\"cases\":{\"busy\":%d,\"total\":4},\"monitors\":{\"busy\":1,\"total\":2}},"
+                  "\"desktop\":%s,\"admin_desktop\":%s,\"untrusted_desktop\":%s}}",
+                  n, n % 4 == 0 ? "Runner" : "runner", host, n % 5, n % 9, n % 60, (n / 60) % 60, labels.c_str(),
+                  drain.c_str(), n % 10 ? "true" : "false", 3 + n % 2, n % 23 == 0 ? "\"too_old\":\"needs 5\"," : "",
+                  n % 29 ? "true" : "false", n % 5, desktop.c_str(), n % 31 == 0 ? "true" : "false",
+                  n % 37 == 0 ? "true" : "false");
+    return buffer;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int pages = argc > 1 ? std::atoi(argv[1]) : 20;
+    int per_page = argc > 2 ? std::atoi(argv[2]) : 1000;
+    std::vector<std::string> bodies;
+    for (int p = 0; p < pages; ++p) {
+        std::string body = "{\"items\":[";
+        for (int i = 0; i < per_page; ++i) {
+            if (i) body += ',';
+            body += runner_json(p * per_page + i);
+        }
+        body += "],\"next_cursor\":";
+        body += p + 1 < pages ? "\"p" + std::to_string(p + 1) + "\"" : std::string("null");
+        body += "}";
+        bodies.push_back(std::move(body));
+    }
+
+    httplib::Server server;
+    server.Get("/api/v1/agents", [&](const httplib::Request& request, httplib::Response& response) {
+        int page = 0;
+        if (request.has_param("cursor")) {
+            std::string cursor = request.get_param_value("cursor");
+            page = cursor.size() > 1 && cursor[0] == 'p' ? std::atoi(cursor.c_str() + 1) : -1;
+        }
+        if (page < 0 || page >= pages || request.get_param_value("kind") != "wendlemarch-agent") {
+            response.status = 400;
+            response.set_content("{\"title\":\"bad request\"}", "application/json");
+            return;
+        }
+        response.set_content(bodies[static_cast<std::size_t>(page)], "application/json");
+    });
+    int port = server.bind_to_any_port("127.0.0.1");
+    if (port <= 0) {
+        std::fprintf(stderr, "bench_runners_server: cannot bind a loopback port\n");
+        return 1;
+    }
+    std::printf("%d\n", port);
+    std::fflush(stdout);
+    return server.listen_after_bind() ? 0 : 1;
+}
