@@ -4,6 +4,7 @@
 
 #include "reply_access.hpp"
 #include "wm/core/json.hpp"
+#include "wm/output/views.hpp"
 #include "wm/output/visible_text.hpp"
 
 namespace wm::output {
@@ -88,6 +89,14 @@ std::string environment_detail_text(const Json& environment) {
         {"RUNNER", "host"}, {"AGENT", "agent_id"}, {"BROWSER", "browser"}, {"LABELS", "labels"}};
     out += format_json_table(Json(environment_runner_values(*runners)), columns);
     return out;
+}
+
+void print_environment_list(const OutputContext& ctx, const Json& reply) {
+    show(ctx, reply, [](const Json& r) { return items_view(r, environment_list_columns()); });
+}
+
+void print_environment_detail(const OutputContext& ctx, const Json& environment) {
+    show(ctx, environment, [](const Json& r) { return RawView{environment_detail_text(r)}; });
 }
 
 }  // namespace wm::output

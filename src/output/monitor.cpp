@@ -1,6 +1,7 @@
 #include "wm/output/monitor.hpp"
 
 #include "wm/core/json.hpp"
+#include "wm/output/views.hpp"
 #include "wm/output/visible_text.hpp"
 
 namespace wm::output {
@@ -48,6 +49,18 @@ std::string monitor_detail_text(const Json& monitor) {
         out += format_json_table(*states, columns);
     }
     return out;
+}
+
+void print_monitor_list(const OutputContext& ctx, const Json& reply) {
+    show(ctx, reply, [](const Json& r) { return items_view(r, monitor_list_columns()); });
+}
+
+void print_monitor_detail(const OutputContext& ctx, const Json& monitor) {
+    show(ctx, monitor, [](const Json& r) { return RawView{monitor_detail_text(r)}; });
+}
+
+void print_monitor_run_results(const OutputContext& ctx, const Json& reply) {
+    show(ctx, reply, [](const Json& r) { return items_view(r, monitor_run_columns()); });
 }
 
 }  // namespace wm::output

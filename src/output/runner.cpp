@@ -6,6 +6,7 @@
 #include "reply_access.hpp"
 #include "wm/core/json.hpp"
 #include "wm/output/status_rows.hpp"
+#include "wm/output/views.hpp"
 
 namespace wm::output {
 
@@ -301,6 +302,20 @@ std::string runner_drain_result_line(const Json& reply, std::string_view host) {
                " case(s) or session(s)";
     }
     return "drained runner " + who + ": it takes nothing new";
+}
+
+// --- printers ---------------------------------------------------------------
+
+void print_runner_list(const OutputContext& ctx, const Json& reply, std::optional<std::string_view> group_key) {
+    show(ctx, reply, [&](const Json& r) {
+        static const Json none;
+        const Json* items = json::member(r, "items");
+        return RawView{render_runner_table(items != nullptr ? *items : none, group_key)};
+    });
+}
+
+void print_runner_drain_result(const OutputContext& ctx, const Json& reply, std::string_view host) {
+    show(ctx, reply, [&](const Json& r) { return TextView{{runner_drain_result_line(r, host)}}; });
 }
 
 }  // namespace wm::output

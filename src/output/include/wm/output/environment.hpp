@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "wm/core/json_fwd.hpp"
+#include "wm/output/output_context.hpp"
 #include "wm/output/table.hpp"
 
 namespace wm::output {
@@ -28,5 +29,10 @@ std::vector<Json> environment_runner_values(const Json& runners);
 // empty line; then the RUNNER AGENT BROWSER LABELS table of "runners", or
 // "no online runner matches its selector" when there is none.
 std::string environment_detail_text(const Json& environment);
+
+// environment list: the table of the listing's "items".
+void print_environment_list(const OutputContext& ctx, const Json& reply);
+// environment show: environment_detail_text, or the reply under --output json.
+void print_environment_detail(const OutputContext& ctx, const Json& environment);
 
 }  // namespace wm::output

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "wm/core/json_fwd.hpp"
+#include "wm/output/output_context.hpp"
 #include "wm/output/table.hpp"
 
 namespace wm::output {
@@ -22,5 +23,12 @@ const std::vector<TableColumn>& monitor_run_columns();
 // monitor has no runner to run on; then, when "runner_states" has entries, an
 // empty line and the RUNNER RESULT STALE LAST RUN MESSAGE table.
 std::string monitor_detail_text(const Json& monitor);
+
+// monitor list: the table of the listing's "items".
+void print_monitor_list(const OutputContext& ctx, const Json& reply);
+// monitor show: monitor_detail_text.
+void print_monitor_detail(const OutputContext& ctx, const Json& monitor);
+// monitor run: the table of the results' "items", one per runner.
+void print_monitor_run_results(const OutputContext& ctx, const Json& reply);
 
 }  // namespace wm::output

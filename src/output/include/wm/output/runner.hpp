@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "wm/core/json_fwd.hpp"
+#include "wm/output/output_context.hpp"
 #include "wm/output/table.hpp"
 
 namespace wm::output {
@@ -71,5 +72,12 @@ std::string render_runner_detail(const Json& agent);
 // still holds {holds} case(s) or session(s)" while the state is "draining",
 // else "drained runner {host}: it takes nothing new". No line break.
 std::string runner_drain_result_line(const Json& reply, std::string_view host);
+
+// runner list: the runner table of the listing's "items", grouped by the key
+// when one is given; under --output json the listing as it is, unsorted.
+void print_runner_list(const OutputContext& ctx, const Json& reply, std::optional<std::string_view> group_key);
+// runner drain: the drain message about the runner as named on the command
+// line; under --output json the reply.
+void print_runner_drain_result(const OutputContext& ctx, const Json& reply, std::string_view host);
 
 }  // namespace wm::output
