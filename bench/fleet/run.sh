@@ -11,30 +11,9 @@ set -euo pipefail
 bin=${1:?usage: run.sh WENDLECTL SERVER [RUNS]}
 server_bin=${2:?usage: run.sh WENDLECTL SERVER [RUNS]}
 runs=${3:-5}
-for tool in curl jq /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "run.sh: $tool is not installed" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$server_bin" 100 1000 >"$work/port" &
-server_pid=$!
-for _ in $(seq 100); do [[ -s $work/port ]] && break; sleep 0.05; done
-port=$(head -n1 "$work/port")
-[[ -n $port ]] || { echo "run.sh: the server did not start" >&2; exit 1; }
-url="http://127.0.0.1:$port"
-
-unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
-export WENDLECTL_SERVER="$url" WENDLECTL_TOKEN=bench
-unset WENDLECTL_CONFIG WENDLECTL_CONTEXT WENDLECTL_CA_CERT
-mkdir -p "$HOME"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+require_tools curl jq /usr/bin/time bc
+start_server "$server_bin" 100 1000
 
 # The pipeline: one curl and one jq per page; jq prints the next cursor first,
 # then one line per agent with the table's columns.
@@ -65,26 +44,6 @@ PIPE
 chmod +x "$work/pipeline.sh"
 export PIPE_WORK="$work"
 
-# measure NAME COMMAND...: runs the command $runs times (after one warm-up),
-# output to a file; records the median seconds and the largest peak RSS in KiB.
-declare -A median_s peak_kb lines
-measure() {
-  local name=$1; shift
-  "$@" >"$work/$name.out"
-  lines[$name]=$(wc -l <"$work/$name.out")
-  local times=() peak=0
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -v -o "$work/time" "$@" >"$work/$name.out"
-    local wall rss
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' "$work/time")
-    rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
-    times+=("$wall")
-    (( rss > peak )) && peak=$rss
-  done
-  median_s[$name]=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-  peak_kb[$name]=$peak
-}
-
 measure table "$bin" agents
 measure json "$bin" agents -o json
 measure pipeline "$work/pipeline.sh"
@@ -98,9 +57,6 @@ if ! diff <(tail -n +2 "$work/table.out" | awk '{print $1}') <(tail -n +2 "$work
   exit 1
 fi
 
-report() {
-  printf '%-32s median %6.2f s   peak RSS %7.1f MiB\n' "$1" "${median_s[$2]}" "$(echo "${peak_kb[$2]} / 1024" | bc -l)"
-}
 echo "100 pages x 1,000 agents, $runs runs each (${lines[table]} table lines)"
 report "wendlectl agents" table
 report "wendlectl agents -o json" json

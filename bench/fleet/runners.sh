@@ -7,36 +7,15 @@
 # pipeline's time to wendlectl's; fails when the two order the runners
 # differently.
 #
-#   bench/runners/run.sh path/to/wendlectl path/to/bench_runners_server [RUNS]
+#   bench/fleet/runners.sh path/to/wendlectl path/to/bench_fleet_server [RUNS]
 set -euo pipefail
 
 bin=${1:?usage: run.sh WENDLECTL SERVER [RUNS]}
 server_bin=${2:?usage: run.sh WENDLECTL SERVER [RUNS]}
 runs=${3:-5}
-for tool in curl jq /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "run.sh: $tool is not installed" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$server_bin" 20 1000 >"$work/port" &
-server_pid=$!
-for _ in $(seq 100); do [[ -s $work/port ]] && break; sleep 0.05; done
-port=$(head -n1 "$work/port")
-[[ -n $port ]] || { echo "run.sh: the server did not start" >&2; exit 1; }
-url="http://127.0.0.1:$port"
-
-unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
-export WENDLECTL_SERVER="$url" WENDLECTL_TOKEN=bench
-unset WENDLECTL_CONFIG WENDLECTL_CONTEXT WENDLECTL_CA_CERT
-mkdir -p "$HOME"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+require_tools curl jq /usr/bin/time bc
+start_server "$server_bin" 20 1000 runners
 
 # The pipeline: one curl per page (jq reads the next cursor), then one jq over
 # every page that builds the rows and sorts them: pool "-" (or none) last,
@@ -88,26 +67,6 @@ PIPE
 chmod +x "$work/pipeline.sh"
 export PIPE_WORK="$work"
 
-# measure NAME COMMAND...: runs the command $runs times (after one warm-up),
-# output to a file; records the median seconds and the largest peak RSS in KiB.
-declare -A median_s peak_kb lines
-measure() {
-  local name=$1; shift
-  "$@" >"$work/$name.out"
-  lines[$name]=$(wc -l <"$work/$name.out")
-  local times=() peak=0
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -v -o "$work/time" "$@" >"$work/$name.out"
-    local wall rss
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' "$work/time")
-    rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
-    times+=("$wall")
-    (( rss > peak )) && peak=$rss
-  done
-  median_s[$name]=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-  peak_kb[$name]=$peak
-}
-
 measure table "$bin" runner list --group pool
 measure pipeline "$work/pipeline.sh"
 
@@ -123,9 +82,6 @@ if ! diff <(sed -E 's/ {2,}/\t/g' "$work/table.out") "$work/pipeline.out" >"$wor
   exit 1
 fi
 
-report() {
-  printf '%-38s median %6.2f s   peak RSS %7.1f MiB\n' "$1" "${median_s[$2]}" "$(echo "${peak_kb[$2]} / 1024" | bc -l)"
-}
 echo "20 pages x 1,000 runners, $runs runs each (${lines[table]} table lines)"
 report "wendlectl runner list --group pool" table
 report "curl | jq (same rows, same order)" pipeline
