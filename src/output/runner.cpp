@@ -314,6 +314,10 @@ void print_runner_list(const OutputContext& ctx, const Json& reply, std::optiona
     });
 }
 
+void print_runner_detail(const OutputContext& ctx, const Json& agent) {
+    show(ctx, agent, [](const Json& a) { return RawView{render_runner_detail(a)}; });
+}
+
 void print_runner_drain_result(const OutputContext& ctx, const Json& reply, std::string_view host) {
     show(ctx, reply, [&](const Json& r) { return TextView{{runner_drain_result_line(r, host)}}; });
 }

@@ -16,7 +16,6 @@
 #include "wm/core/selector.hpp"
 #include "wm/output/fleet_printers.hpp"
 #include "wm/output/runner.hpp"
-#include "wm/output/views.hpp"
 
 namespace wm::commands {
 
@@ -59,7 +58,7 @@ void host_grammar(cli::Command& cmd) { cmd.arg(kHost.arg().value_name("HOST").re
 
 int run_show(Call& call) {
     Json agent = fetch_runner_agent(call, call.arg(kHost));
-    output::show(call.out(), agent, [](const Json& a) { return output::RawView{output::render_runner_detail(a)}; });
+    output::print_runner_detail(call.out(), agent);
     return kExitSuccess;
 }
 
