@@ -1,8 +1,12 @@
-// A loopback server for the fleet benchmark: GET /api/v1/agents answers page
-// after page of a fixed agent listing (cursor "p1" to "p{pages-1}"), with the
-// pages built once at start-up so the server costs next to nothing per request.
+// A loopback server for the fleet benchmarks: GET /api/v1/agents answers page
+// after page of a fixed listing (cursor "p1" to "p{pages-1}"), with the pages
+// built once at start-up so the server costs next to nothing per request. The
+// listing is of agents of every kind, or of wendlemarch-agent runners (asked
+// for with kind=wendlemarch-agent), which come in an order unrelated to their
+// pools; some have no pool label and some have the pool "-".
 //
-//   bench_fleet_server [PAGES [PER_PAGE]]   prints the port, then serves until killed
+//   bench_fleet_server [PAGES [PER_PAGE [agents|runners]]]
+//                                           prints the port, then serves until killed
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,17 +37,49 @@ std::string agent_json(int n) {
     return buffer;
 }
 
+const char* const kPools[] = {"eu-west", "us-east", "ap-south", "eu-central", "-", "lab"};
+const char* const kHolders[] = {"session", "trial", "manual", "robot"};
+
+std::string runner_json(int n) {
+    // A scrambled host number, so that the listing is not already in table order.
+    int host = (n * 7919) % 1000003;
+    std::string labels = n % 11 == 0 ? "{\"zone\":\"z1\"}"
+                                     : "{\"pool\":\"" + std::string(kPools[n % 6]) + "\",\"zone\":\"z" +
+                                           std::to_string(n % 5) + "\"}";
+    std::string desktop = n % 3 == 0 ? "null"
+                                     : "{\"enabled\":true,\"available\":" + std::string(n % 2 ? "true" : "false") +
+                                           ",\"holder\":{\"kind\":\"" + kHolders[n % 4] + "\",\"name\":\"dev" +
+                                           std::to_string(n % 13) + "\"}}";
+    std::string drain = n % 17 == 0 ? "{\"state\":\"draining\",\"holds\":" + std::to_string(n % 4) + "}"
+                        : n % 19 == 0 ? "{\"state\":\"drained\"}"
+                                      : "null";
+    char buffer[1024];
+    std::snprintf(buffer, sizeof buffer,
+                  "{\"id\":\"ag-%08d\",\"kind\":\"wendlemarch-agent\",\"host_name\":\"%s-%07d\",\"version\":\"3.%d.%d\","
+                  "\"last_seen_at\":\"2026-12-14T06:%02d:%02d.123456Z\",\"labels\":%s,\"drain\":%s,"
+                  "\"runner\":{\"online\":%s,\"test_api\":\"%d\",%s"
+                  "\"browser\":{\"product\":\"chromium\",\"version\":\"124\",\"available\":%s},"
+                  "\"load\":{\"cases\":{\"busy\":%d,\"total\":4},\"monitors\":{\"busy\":1,\"total\":2}},"
+                  "\"desktop\":%s,\"admin_desktop\":%s,\"untrusted_desktop\":%s}}",
+                  n, n % 4 == 0 ? "Runner" : "runner", host, n % 5, n % 9, n % 60, (n / 60) % 60, labels.c_str(),
+                  drain.c_str(), n % 10 ? "true" : "false", 3 + n % 2, n % 23 == 0 ? "\"too_old\":\"needs 5\"," : "",
+                  n % 29 ? "true" : "false", n % 5, desktop.c_str(), n % 31 == 0 ? "true" : "false",
+                  n % 37 == 0 ? "true" : "false");
+    return buffer;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int pages = argc > 1 ? std::atoi(argv[1]) : 100;
     int per_page = argc > 2 ? std::atoi(argv[2]) : 1000;
+    bool runners = argc > 3 && std::string(argv[3]) == "runners";
     std::vector<std::string> bodies;
     for (int p = 0; p < pages; ++p) {
         std::string body = "{\"items\":[";
         for (int i = 0; i < per_page; ++i) {
             if (i) body += ',';
-            body += agent_json(p * per_page + i);
+            body += runners ? runner_json(p * per_page + i) : agent_json(p * per_page + i);
         }
         body += "],\"next_cursor\":";
         body += p + 1 < pages ? "\"p" + std::to_string(p + 1) + "\"" : std::string("null");
@@ -58,9 +94,9 @@ int main(int argc, char** argv) {
             std::string cursor = request.get_param_value("cursor");
             page = cursor.size() > 1 && cursor[0] == 'p' ? std::atoi(cursor.c_str() + 1) : -1;
         }
-        if (page < 0 || page >= pages) {
+        if (page < 0 || page >= pages || (runners && request.get_param_value("kind") != "wendlemarch-agent")) {
             response.status = 400;
-            response.set_content("{\"title\":\"bad cursor\"}", "application/json");
+            response.set_content("{\"title\":\"bad request\"}", "application/json");
             return;
         }
         response.set_content(bodies[static_cast<std::size_t>(page)], "application/json");

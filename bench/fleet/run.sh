@@ -51,8 +51,6 @@ export PIPE_WORK="$work"
 measure table "$bin" agents
 measure json "$bin" agents -o json
 measure pipeline "$work/pipeline.sh"
-declare -A lines
-for name in table pipeline; do lines[$name]=$(wc -l <"$work/$name.out"); done
 
 if [[ ${lines[table]} != "${lines[pipeline]}" ]]; then
   echo "run.sh: wendlectl printed ${lines[table]} lines, the pipeline ${lines[pipeline]}" >&2

@@ -9,7 +9,8 @@
 #                                    environment: WENDLECTL_SERVER=$url
 #   measure NAME COMMAND...          $runs timed runs after one warm-up, output
 #                                    in WORK/NAME.out; median_s[NAME] seconds,
-#                                    peak_kb[NAME] the largest peak RSS in KiB
+#                                    peak_kb[NAME] the largest peak RSS in KiB,
+#                                    lines[NAME] the output's line count
 #   report LABEL NAME                one line of those figures
 
 require_tools() {
@@ -49,10 +50,11 @@ loopback_env() {
   mkdir -p "$HOME"
 }
 
-declare -A median_s peak_kb
+declare -A median_s peak_kb lines
 measure() {
   local name=$1; shift
   "$@" >"$work/$name.out"
+  lines[$name]=$(wc -l <"$work/$name.out")
   local times=() peak=0
   for _ in $(seq "$runs"); do
     /usr/bin/time -v -o "$work/time" "$@" >"$work/$name.out"

@@ -9,7 +9,6 @@ namespace wm::output {
 
 using detail::as_i64;
 using detail::at_path;
-using detail::is_true;
 using detail::string_or;
 using detail::string_or_empty;
 using detail::text_at;
@@ -17,17 +16,6 @@ using detail::text_at;
 namespace {
 
 constexpr std::string_view kEnDash = "\u2013";
-
-// A JSON number that is a non-negative integer.
-std::optional<std::uint64_t> as_count(const Json* value) {
-    if (value == nullptr) return std::nullopt;
-    if (value->is_number_unsigned()) return value->get<std::uint64_t>();
-    if (value->is_number_integer()) {
-        auto v = value->get<std::int64_t>();
-        if (v >= 0) return static_cast<std::uint64_t>(v);
-    }
-    return std::nullopt;
-}
 
 std::string seconds_cell(const Json* milliseconds) {
     auto ms = as_i64(milliseconds);
@@ -104,97 +92,6 @@ std::string guardrail_text(const Json& guardrail) {
 
 std::string change_set_ref_text(const Json& element) { return "CS-" + json::to_compact(element); }
 
-// --- runners ----------------------------------------------------------------
-
-std::string runner_online_text(const Json& agent) {
-    if (is_true(at_path(agent, {"runner", "online"}))) return "yes";
-    if (json::string_member(agent, "last_seen_at")) return "no, seen " + json_timestamp_text(agent, "last_seen_at");
-    return "never seen";
-}
-
-std::string runner_test_api_text(const Json& agent) {
-    std::string text = text_at(agent, {"runner", "test_api"});
-    const Json* too_old = at_path(agent, {"runner", "too_old"});
-    if (too_old != nullptr && too_old->is_string()) text += " (too old)";
-    return text;
-}
-
-std::string runner_cases_text(const Json& agent) {
-    const Json* browser = at_path(agent, {"runner", "browser"});
-    if (browser == nullptr || browser->is_null()) return "-";
-    if (is_true(json::member(*browser, "available"))) return runner_load_text(agent, "cases");
-    return "not available";
-}
-
-std::string runner_load_text(const Json& agent, std::string_view slot) {
-    const Json* load = at_path(agent, {"runner", "load", slot});
-    if (load == nullptr) return "-";
-    auto busy = as_count(json::member(*load, "busy"));
-    auto total = as_count(json::member(*load, "total"));
-    if (!busy || !total) return "-";
-    return std::to_string(*busy) + "/" + std::to_string(*total);
-}
-
-std::string runner_desktop_text(const Json& agent) {
-    const Json* desktop = at_path(agent, {"runner", "desktop"});
-    if (desktop == nullptr || !is_true(json::member(*desktop, "enabled"))) return "-";
-    std::string base;
-    if (auto state = json::string_member(*desktop, "state")) {
-        base = std::string(*state);
-    } else {
-        base = is_true(json::member(*desktop, "available")) ? "available" : "unavailable";
-    }
-    const Json* holder = json::object_member(*desktop, "holder");
-    auto kind = holder == nullptr ? std::nullopt : json::string_member(*holder, "kind");
-    if (!kind) return base;
-    std::string words;
-    if (*kind == "trial") {
-        words = "trial run of";
-    } else if (*kind == "session") {
-        words = "exploration session of";
-    } else if (*kind == "manual") {
-        words = "manual run of";
-    } else {
-        words = std::string(*kind);
-    }
-    return base + " (" + words + " " + string_or_empty(json::member(*holder, "name")) + ")";
-}
-
-std::string runner_trust_text(const Json& agent) {
-    if (is_true(at_path(agent, {"runner", "admin_desktop"}))) return "administrator";
-    if (is_true(at_path(agent, {"runner", "untrusted_desktop"}))) return "untrusted";
-    if (is_true(at_path(agent, {"runner", "desktop", "enabled"}))) return "trusted";
-    return "-";
-}
-
-std::string runner_drain_text(const Json& agent) {
-    const Json* state = at_path(agent, {"drain", "state"});
-    if (state == nullptr || !state->is_string()) return "-";
-    const auto& text = state->get_ref<const std::string&>();
-    if (text == "draining") {
-        auto holds = as_i64(at_path(agent, {"drain", "holds"})).value_or(0);
-        return "draining (" + std::to_string(holds) + " held)";
-    }
-    return text;
-}
-
-std::pair<std::string, TableRow> runner_list_row(const Json& agent, std::optional<std::string_view> group_key) {
-    std::string group;
-    if (group_key) group = string_or(at_path(agent, {"labels", *group_key}), "-");
-    TableRow row;
-    row.reserve(9);
-    if (group_key) row.push_back(group);
-    row.push_back(json_field_text(agent, "host_name"));
-    row.push_back(runner_online_text(agent));
-    row.push_back(json_field_text(agent, "version"));
-    row.push_back(runner_test_api_text(agent));
-    row.push_back(runner_cases_text(agent));
-    row.push_back(runner_desktop_text(agent));
-    row.push_back(runner_trust_text(agent));
-    row.push_back(runner_drain_text(agent));
-    return {std::move(group), std::move(row)};
-}
-
 // --- targets, impact, MIB ---------------------------------------------------
 
 TableRow target_entry_row(const Json& entry, const std::vector<std::string>& attr_keys) {
@@ -227,37 +124,6 @@ TableRow mib_object_row(const Json& object) {
         row.push_back(string_or_empty(json::member(object, key)));
     }
     return row;
-}
-
-// --- environments -----------------------------------------------------------
-
-std::string format_product_availability(const Json& entry) {
-    std::vector<std::string> parts;
-    for (std::string_view key : {"product", "version"}) {
-        if (auto text = json::string_member(entry, key)) parts.emplace_back(*text);
-    }
-    std::string text = detail::join(parts, " ");
-    bool available = is_true(json::member(entry, "available"));
-    if (available) return text.empty() ? "available" : text;
-    return text.empty() ? "-" : text + " (not available)";
-}
-
-std::vector<Json> environment_runner_values(const Json& runners) {
-    std::vector<Json> out;
-    if (!runners.is_array()) return out;
-    for (const Json& runner : runners) {
-        if (runner.is_object()) {
-            Json copy = runner;
-            const Json* browser = json::member(runner, "browser");
-            copy["browser"] = format_product_availability(browser == nullptr ? Json() : *browser);
-            out.push_back(std::move(copy));
-        } else if (runner.is_null()) {
-            out.push_back(Json{{"browser", format_product_availability(Json())}});
-        } else {
-            out.push_back(runner);
-        }
-    }
-    return out;
 }
 
 // --- small lists ------------------------------------------------------------

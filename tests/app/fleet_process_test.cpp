@@ -7,33 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "raw_http_server.hpp"
-#include "spawn_process.hpp"
-#include "temp_dir.hpp"
+#include "loopback_run.hpp"
 #include "wm/core/json.hpp"
 
 namespace {
 
 using wm::api::testing::RawHttpServer;
 using wm::api::testing::RawRequest;
-using wm::api::testing::TempDir;
 using wm::testing::Outcome;
-
-// Runs wendlectl with a home of its own and the server and token from the environment.
-Outcome run_wendlectl(const std::string& server, const std::vector<std::string>& args) {
-    TempDir home;
-    std::vector<std::string> env = wm::testing::isolated_environment();
-    env.push_back("HOME=" + home.path().string());
-    env.push_back("WENDLECTL_SERVER=" + server);
-    env.push_back("WENDLECTL_TOKEN=tok-1");
-    return wm::testing::spawn_process(WENDLECTL_PATH, args, std::move(env));
-}
-
-std::string target_of(const RawRequest& request) {
-    std::string line = request.request_line();
-    std::size_t start = line.find(' ') + 1;
-    return line.substr(0, start) + line.substr(start, line.rfind(' ') - start);
-}
+using wm::testing::run_wendlectl;
+using wm::testing::target_of;
 
 TEST(FleetProcess, AgentsFollowsEveryPageWithTheContextsToken) {
     RawHttpServer server([](const RawRequest& request) {

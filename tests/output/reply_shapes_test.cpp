@@ -5,8 +5,11 @@
 
 #include "wm/core/json.hpp"
 #include "wm/output/effects.hpp"
+#include "wm/output/environment.hpp"
+#include "wm/output/monitor.hpp"
 #include "wm/output/records.hpp"
 #include "wm/output/rollout_text.hpp"
+#include "wm/output/runner.hpp"
 #include "wm/output/rows.hpp"
 #include "wm/output/status_rows.hpp"
 
@@ -31,7 +34,8 @@ std::vector<Json> odd_replies() {
         "guardrails", "value", "ok", "threshold", "agents_applied", "runner", "drain", "labels", "attrs",
         "browser", "state", "params", "excluded", "target_sets", "targets", "changes", "problems",
         "problem_count", "member_changes", "effect", "change_sets", "halt_reason", "winner", "overridden",
-        "entries", "items", "online", "load", "desktop", "holder", "cases", "dropped", "dropped_count"};
+        "entries", "items", "online", "load", "desktop", "holder", "cases", "dropped", "dropped_count", "too_old",
+        "explore", "screen", "holds", "values", "runners", "runner_states", "unplaced_reason", "secretRef"};
     std::vector<Json> replies = odd_values();
     for (const Json& value : odd_values()) {
         Json flat = Json::object();
@@ -77,6 +81,11 @@ TEST(ReplyShapes, BuildersNeverThrow) {
             guardrail_text(reply);
             change_set_ref_text(reply);
             runner_list_row(reply, "key");
+            render_runner_table(reply, "key");
+            render_runner_detail(reply);
+            runner_drain_result_line(reply, "h");
+            environment_detail_text(reply);
+            monitor_detail_text(reply);
             target_entry_row(reply, keys);
             impact_group_row(reply, keys);
             mib_object_row(reply);

@@ -66,49 +66,6 @@ TEST(StatusRows, RolloutStagesAndGuardrails) {
     EXPECT_EQ(change_set_ref_text(parse(R"("a")")), "CS-\"a\"");
 }
 
-TEST(StatusRows, RunnerCells) {
-    Json runner = parse(R"({"host_name":"r1","version":"1.2","labels":{"pool":"eu","n":1},
-        "last_seen_at":"2024-05-01T12:34:56.9Z",
-        "runner":{"online":false,"test_api":"3","too_old":"needs 4",
-                  "browser":{"available":true},"load":{"cases":{"busy":1,"total":4}},
-                  "desktop":{"enabled":true,"available":true,"holder":{"kind":"session","name":"ana"}}},
-        "drain":{"state":"draining","holds":2}})");
-    EXPECT_EQ(runner_online_text(runner), "no, seen 2024-05-01T12:34:56Z");
-    EXPECT_EQ(runner_test_api_text(runner), "3 (too old)");
-    EXPECT_EQ(runner_cases_text(runner), "1/4");
-    EXPECT_EQ(runner_desktop_text(runner), "available (exploration session of ana)");
-    EXPECT_EQ(runner_trust_text(runner), "trusted");
-    EXPECT_EQ(runner_drain_text(runner), "draining (2 held)");
-
-    auto [group, row] = runner_list_row(runner, "pool");
-    EXPECT_EQ(group, "eu");
-    EXPECT_EQ(row, (Row{"eu", "r1", "no, seen 2024-05-01T12:34:56Z", "1.2", "3 (too old)", "1/4",
-                        "available (exploration session of ana)", "trusted", "draining (2 held)"}));
-    EXPECT_EQ(runner_list_row(runner, "n").first, "-");
-    EXPECT_EQ(runner_list_row(runner, "zone").first, "-");
-    auto [no_group, short_row] = runner_list_row(runner, std::nullopt);
-    EXPECT_EQ(no_group, "");
-    EXPECT_EQ(short_row.size(), 8u);
-
-    Json bare = parse("{}");
-    EXPECT_EQ(runner_list_row(bare, std::nullopt).second,
-              (Row{"-", "never seen", "-", "-", "-", "-", "-", "-"}));
-
-    Json other = parse(R"({"runner":{"online":true,"browser":{"available":false},
-        "desktop":{"enabled":true,"state":"busy","holder":{"kind":"robot","name":4}},"admin_desktop":true},
-        "drain":{"state":"","holds":"x"}})");
-    EXPECT_EQ(runner_online_text(other), "yes");
-    EXPECT_EQ(runner_cases_text(other), "not available");
-    EXPECT_EQ(runner_desktop_text(other), "busy (robot )");
-    EXPECT_EQ(runner_trust_text(other), "administrator");
-    EXPECT_EQ(runner_drain_text(other), "");
-    Json negative_load = parse(R"({"runner":{"browser":{"available":true},"load":{"cases":{"busy":-1,"total":2}}}})");
-    EXPECT_EQ(runner_cases_text(negative_load), "-");
-    EXPECT_EQ(runner_desktop_text(parse(R"({"runner":{"desktop":{"enabled":"true"}}})")), "-");
-    EXPECT_EQ(runner_desktop_text(parse(R"({"runner":{"desktop":{"enabled":true,"holder":{"kind":"trial"}}}})")),
-              "unavailable (trial run of )");
-}
-
 TEST(StatusRows, TargetsImpactAndMib) {
     std::vector<std::string> keys{"rack", "room", "zone"};
     EXPECT_EQ(target_entry_row(parse(R"({"key":"k1","address":"10.0.0.1:9100","attrs":{"rack":12,"room":""}})"), keys),
@@ -123,32 +80,6 @@ TEST(StatusRows, TargetsImpactAndMib) {
     EXPECT_EQ(mib_object_row(parse(R"({"name":"ifDescr","oid":"1.3.6.1.2.1.2.2.1.2","kind":"column",
                                       "syntax":"DisplayString","access":"read-only","units":null})")),
               (Row{"ifDescr", "1.3.6.1.2.1.2.2.1.2", "column", "DisplayString", "read-only", ""}));
-}
-
-TEST(StatusRows, EnvironmentRunners) {
-    struct Case {
-        const char* browser;
-        const char* text;
-    };
-    const Case cases[] = {
-        {R"({"product":"chromium","version":"124","available":false})", "chromium 124 (not available)"},
-        {R"({"product":"chromium","version":"124","available":true})", "chromium 124"},
-        {R"({"available":true})", "available"},
-        {R"({"version":124,"available":"true"})", "-"},
-        {"null", "-"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(format_product_availability(parse(c.browser)), c.text) << c.browser;
-
-    Json runners = parse(R"([{"host":"h1","browser":{"available":true},"labels":{"a":"b"}},null,{"host":"h2"},5])");
-    Json before = runners;
-    std::vector<Json> values = environment_runner_values(runners);
-    EXPECT_EQ(runners, before);
-    ASSERT_EQ(values.size(), 4u);
-    EXPECT_EQ(values[0], parse(R"({"host":"h1","browser":"available","labels":{"a":"b"}})"));
-    EXPECT_EQ(values[1], parse(R"({"browser":"-"})"));
-    EXPECT_EQ(values[2], parse(R"({"host":"h2","browser":"-"})"));
-    EXPECT_EQ(values[3], parse("5"));
-    EXPECT_TRUE(environment_runner_values(parse("{}")).empty());
 }
 
 TEST(StatusRows, SmallLists) {

@@ -193,36 +193,6 @@ Family suite_family() {
     return kRows;
 }
 
-Family monitor_family() {
-    static constexpr CommandRow kRows[] = {
-        group("monitor", "Monitors: the tests runners run on an interval"),
-        unavailable("monitor list", "Monitors with runners and latest results", RemoteRead),
-        unavailable("monitor show", "A monitor with its latest result per runner", RemoteRead),
-        unavailable("monitor run", "Run a monitor now on its runners, or one", RemoteRun),
-    };
-    return kRows;
-}
-
-Family environment_family() {
-    static constexpr CommandRow kRows[] = {
-        group("environment", "Environments: the values and runners of the places tests run"),
-        unavailable("environment list", "Environments of the head revision with the Suites and Monitors that name them", RemoteRead),
-        unavailable("environment show", "An environment with its values (secrets as the Secrets they name), matching runners and the tests that use it", RemoteRead),
-    };
-    return kRows;
-}
-
-Family runner_family() {
-    static constexpr CommandRow kRows[] = {
-        group("runner", "Test runners: their engines, load, desktop, trust and drain"),
-        unavailable("runner list", "Wendlemarch Agent instances with their engines, load, desktop, trust and drain", RemoteRead),
-        unavailable("runner show", "One runner: its engines, slots, desktop, trust and drain", RemoteRead),
-        unavailable("runner drain", "Take no new suite cases, exploration sessions or trial runs; what it holds finishes, monitors go on", RemoteWrite),
-        unavailable("runner resume", "Take suite cases, sessions and trial runs again", RemoteWrite),
-    };
-    return kRows;
-}
-
 Family telegraf_parse_family() {
     static constexpr CommandRow kRows[] = {
         unavailable("telegraf-parse", "Run a Telegraf parser on samples in local wasm", LocalRead),

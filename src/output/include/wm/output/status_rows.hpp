@@ -4,10 +4,8 @@
 // text; nothing here fails. Callers own the headers and the layout
 // (format_table).
 
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "wm/core/json_fwd.hpp"
@@ -32,20 +30,6 @@ std::string guardrail_text(const Json& guardrail);
 // "CS-{}" with the element's compact JSON.
 std::string change_set_ref_text(const Json& element);
 
-// Cells of a runner (an agent record whose "runner" object describes it).
-std::string runner_online_text(const Json& agent);
-std::string runner_test_api_text(const Json& agent);
-std::string runner_cases_text(const Json& agent);
-// "{busy}/{total}" of runner.load.<slot>, "-" unless both are counts.
-std::string runner_load_text(const Json& agent, std::string_view slot);
-std::string runner_desktop_text(const Json& agent);
-std::string runner_trust_text(const Json& agent);
-std::string runner_drain_text(const Json& agent);
-// The group value (the label under `group_key`, "-" when not a string; empty
-// without a key) and HOST, ONLINE, VERSION, API, CASES, DESKTOP, TRUST, DRAIN,
-// with the group value first when a key is given.
-std::pair<std::string, TableRow> runner_list_row(const Json& agent, std::optional<std::string_view> group_key);
-
 // KEY, ADDRESS, NAME and one cell per attribute key.
 TableRow target_entry_row(const Json& entry, const std::vector<std::string>& attr_keys);
 std::vector<std::string> target_attr_cells(const Json& entry, const std::vector<std::string>& attr_keys);
@@ -56,11 +40,6 @@ TableRow impact_group_row(const Json& group, const std::vector<std::string>& key
 // NAME, OID, KIND, SYNTAX, ACCESS, UNITS of a MIB object in its JSON form;
 // absent texts give empty cells.
 TableRow mib_object_row(const Json& object);
-
-// "product version", "available", "... (not available)" or "-".
-std::string format_product_availability(const Json& entry);
-// Copies of the runners with "browser" replaced by its availability text.
-std::vector<Json> environment_runner_values(const Json& runners);
 
 // "{key}: {before} → {after}" per label ("–" for a missing side).
 std::vector<std::string> label_change_lines(const Json& labels);
