@@ -15,18 +15,29 @@ ApiResponse send_checked(ApiClient& client, ApiRequest request, Interrupt& inter
     throw ApiError::from_response(response).to_error();
 }
 
-Json send_json(ApiClient& client, ApiRequest request, Interrupt& interrupt) {
+Json send_json(ApiClient& client, ApiRequest request, Interrupt& interrupt, TextAnswer text) {
+    const ApiMethod method = request.method;
+    const std::string path = request.path;
     ApiResponse response = send_checked(client, std::move(request), interrupt);
+    if (text == TextAnswer::Refuse && !response.body.empty()) {
+        Expected<Json> value = json::parse(response.body);
+        if (!value) {
+            throw Error("the server's answer to " + std::string(method_name(method)) + " " +
+                        path.substr(0, path.find('?')) + " is not JSON");
+        }
+        return std::move(value).value();
+    }
     return body_to_json(response.body, Json());
 }
 
-Json api_get_json(ApiClient& client, std::string_view path, Interrupt& interrupt) {
-    return send_json(client, ApiRequest(ApiMethod::GET, std::string(path)), interrupt);
+Json api_get_json(ApiClient& client, std::string_view path, Interrupt& interrupt, TextAnswer text) {
+    return send_json(client, ApiRequest(ApiMethod::GET, std::string(path)), interrupt, text);
 }
 
-std::optional<Json> api_get_json_optional(ApiClient& client, std::string_view path, Interrupt& interrupt) {
+std::optional<Json> api_get_json_optional(ApiClient& client, std::string_view path, Interrupt& interrupt,
+                                          TextAnswer text) {
     try {
-        return api_get_json(client, path, interrupt);
+        return api_get_json(client, path, interrupt, text);
     } catch (const Error& error) {
         // Only the refusal of this very request counts, not a wrapped one.
         if (auto* api = dynamic_cast<const ApiError*>(error.payload()); api != nullptr && api->status() == 404) {
@@ -43,26 +54,29 @@ std::string api_get_bytes(ApiClient& client, std::string_view path, Interrupt& i
 namespace {
 
 Json send_with_body(ApiClient& client, ApiMethod method, std::string_view path, const Json& value,
-                    Interrupt& interrupt) {
-    return send_json(client, ApiRequest(method, std::string(path)).with_json_body(value), interrupt);
+                    Interrupt& interrupt, TextAnswer text) {
+    return send_json(client, ApiRequest(method, std::string(path)).with_json_body(value), interrupt, text);
 }
 
 }  // namespace
 
-Json api_post_json(ApiClient& client, std::string_view path, const Json& value, Interrupt& interrupt) {
-    return send_with_body(client, ApiMethod::POST, path, value, interrupt);
+Json api_post_json(ApiClient& client, std::string_view path, const Json& value, Interrupt& interrupt,
+                   TextAnswer text) {
+    return send_with_body(client, ApiMethod::POST, path, value, interrupt, text);
 }
 
-Json api_put_json(ApiClient& client, std::string_view path, const Json& value, Interrupt& interrupt) {
-    return send_with_body(client, ApiMethod::PUT, path, value, interrupt);
+Json api_put_json(ApiClient& client, std::string_view path, const Json& value, Interrupt& interrupt,
+                  TextAnswer text) {
+    return send_with_body(client, ApiMethod::PUT, path, value, interrupt, text);
 }
 
-Json api_patch_json(ApiClient& client, std::string_view path, const Json& value, Interrupt& interrupt) {
-    return send_with_body(client, ApiMethod::PATCH, path, value, interrupt);
+Json api_patch_json(ApiClient& client, std::string_view path, const Json& value, Interrupt& interrupt,
+                    TextAnswer text) {
+    return send_with_body(client, ApiMethod::PATCH, path, value, interrupt, text);
 }
 
-Json api_delete(ApiClient& client, std::string_view path, Interrupt& interrupt) {
-    return send_json(client, ApiRequest(ApiMethod::DELETE, std::string(path)), interrupt);
+Json api_delete(ApiClient& client, std::string_view path, Interrupt& interrupt, TextAnswer text) {
+    return send_json(client, ApiRequest(ApiMethod::DELETE, std::string(path)), interrupt, text);
 }
 
 Json api_list_all(ApiClient& client, std::string_view path, Interrupt& interrupt) {

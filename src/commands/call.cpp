@@ -10,6 +10,15 @@
 
 namespace wm::commands {
 
+namespace {
+
+// Every answer a handler reads through the call is a JSON document: a
+// successful answer that is not one ends the command instead of passing for
+// an empty record.
+constexpr api::TextAnswer kRefuseText = api::TextAnswer::Refuse;
+
+}  // namespace
+
 api::ApiClient& api_client(const Call& call) {
     const output::OutputContext& ctx = call.out();
     if (!ctx.api) throw Error(std::string(api::kNoServerMessage));
@@ -18,25 +27,25 @@ api::ApiClient& api_client(const Call& call) {
 
 Interrupt& Call::interrupt() const { return out_.interrupt != nullptr ? *out_.interrupt : process_interrupt(); }
 
-Json Call::get_json(std::string_view path) const { return api::api_get_json(api_client(*this), path, interrupt()); }
+Json Call::get_json(std::string_view path) const { return api::api_get_json(api_client(*this), path, interrupt(), kRefuseText); }
 
 std::optional<Json> Call::get_json_optional(std::string_view path) const {
-    return api::api_get_json_optional(api_client(*this), path, interrupt());
+    return api::api_get_json_optional(api_client(*this), path, interrupt(), kRefuseText);
 }
 
 Json Call::post_json(std::string_view path, const Json& body) const {
-    return api::api_post_json(api_client(*this), path, body, interrupt());
+    return api::api_post_json(api_client(*this), path, body, interrupt(), kRefuseText);
 }
 
 Json Call::put_json(std::string_view path, const Json& body) const {
-    return api::api_put_json(api_client(*this), path, body, interrupt());
+    return api::api_put_json(api_client(*this), path, body, interrupt(), kRefuseText);
 }
 
 Json Call::patch_json(std::string_view path, const Json& body) const {
-    return api::api_patch_json(api_client(*this), path, body, interrupt());
+    return api::api_patch_json(api_client(*this), path, body, interrupt(), kRefuseText);
 }
 
-Json Call::delete_json(std::string_view path) const { return api::api_delete(api_client(*this), path, interrupt()); }
+Json Call::delete_json(std::string_view path) const { return api::api_delete(api_client(*this), path, interrupt(), kRefuseText); }
 
 Json Call::list_all(std::string_view path) const { return api::api_list_all(api_client(*this), path, interrupt()); }
 

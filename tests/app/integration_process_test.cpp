@@ -222,9 +222,10 @@ TEST(IntegrationProcess, AMisbehavingServerIsReportedPlainly) {
         std::string out, err;
     };
     const Misbehaving cases[] = {
-        // A proxy's sign-in page: shown as text, never as markup run together.
-        {{"connection", "show", "c"}, 200, "<html>\n<body>Sign in</body></html>", 0,
-         "connection: -\nkind:       -\nconfig:     null\n", ""},
+        // A proxy's sign-in page is no record: the command fails instead of
+        // showing an empty one.
+        {{"connection", "show", "c"}, 200, "<html>\n<body>Sign in</body></html>", 1, "",
+         "error: the server's answer to GET /api/v1/connections/c is not JSON\n"},
         {{"targets", "push", "web", "t.csv"}, 200, "<html>Sign in</html>", 1, "",
          "error: reading the push answer: "},
         {{"targets", "push", "web", "t.csv"}, 200, "{\"id\": \"r1\", \"state\": \"he", 1, "",

@@ -302,7 +302,7 @@ TEST(HostCommand, AMalformedLabelSendsNothing) {
 
 TEST(HostCommand, ForgetOwnerAndAvailability) {
     CommandHarness h;
-    h.api->reply(204, "").reply(200, "whatever");
+    h.api->reply(204, "").reply(200, R"({"deleted": true})");
     EXPECT_EQ(h.run({"host", "forget", "a/b"}).out, "forgot host a/b\n");
     EXPECT_EQ(h.requests()[0].method, api::ApiMethod::DELETE);
     EXPECT_EQ(h.requests()[0].path, "/api/v1/hosts/a%2Fb");

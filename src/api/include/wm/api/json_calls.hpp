@@ -14,25 +14,35 @@
 
 namespace wm::api {
 
+// What a successful answer whose body is not JSON becomes: a string of its
+// text, for the caller to decide, or the error "the server's answer to
+// {METHOD} {path} is not JSON" (a sign-in page, a proxy's page or a cut body
+// must not pass for an answer with nothing in it).
+enum class TextAnswer { AsString, Refuse };
+
 // send_with_retry, then a non-2xx answer becomes the ApiError.
 ApiResponse send_checked(ApiClient& client, ApiRequest request, Interrupt& interrupt = process_interrupt());
 // send_checked, then the body as JSON: empty is null, a JSON text its value,
 // anything else a string of the body.
-Json send_json(ApiClient& client, ApiRequest request, Interrupt& interrupt = process_interrupt());
+Json send_json(ApiClient& client, ApiRequest request, Interrupt& interrupt = process_interrupt(),
+               TextAnswer text = TextAnswer::AsString);
 
-Json api_get_json(ApiClient& client, std::string_view path, Interrupt& interrupt = process_interrupt());
+Json api_get_json(ApiClient& client, std::string_view path, Interrupt& interrupt = process_interrupt(),
+                  TextAnswer text = TextAnswer::AsString);
 // Like api_get_json, but a 404 answer gives nothing.
 std::optional<Json> api_get_json_optional(ApiClient& client, std::string_view path,
-                                          Interrupt& interrupt = process_interrupt());
+                                          Interrupt& interrupt = process_interrupt(),
+                                          TextAnswer text = TextAnswer::AsString);
 // The body bytes of a successful GET.
 std::string api_get_bytes(ApiClient& client, std::string_view path, Interrupt& interrupt = process_interrupt());
 Json api_post_json(ApiClient& client, std::string_view path, const Json& value,
-                   Interrupt& interrupt = process_interrupt());
+                   Interrupt& interrupt = process_interrupt(), TextAnswer text = TextAnswer::AsString);
 Json api_put_json(ApiClient& client, std::string_view path, const Json& value,
-                  Interrupt& interrupt = process_interrupt());
+                  Interrupt& interrupt = process_interrupt(), TextAnswer text = TextAnswer::AsString);
 Json api_patch_json(ApiClient& client, std::string_view path, const Json& value,
-                    Interrupt& interrupt = process_interrupt());
-Json api_delete(ApiClient& client, std::string_view path, Interrupt& interrupt = process_interrupt());
+                    Interrupt& interrupt = process_interrupt(), TextAnswer text = TextAnswer::AsString);
+Json api_delete(ApiClient& client, std::string_view path, Interrupt& interrupt = process_interrupt(),
+                TextAnswer text = TextAnswer::AsString);
 
 // Every page of a listing: GETs "{path}?limit=1000" (or "&limit=1000") and
 // follows "next_cursor" until it is not a string. The result is the last page

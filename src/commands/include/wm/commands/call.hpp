@@ -53,7 +53,9 @@ public:
 
     // The JSON calls of the request layer (wm/api/json_calls.hpp) through this
     // command's client: a refused request throws the ApiError, a failed one
-    // its error; "no server: ..." when the context has no server.
+    // its error; "no server: ..." when the context has no server. A
+    // successful answer that is not JSON ends the command with "the server's
+    // answer to {METHOD} {path} is not JSON"; an empty one is null.
     Json get_json(std::string_view path) const;
     std::optional<Json> get_json_optional(std::string_view path) const;
     Json post_json(std::string_view path, const Json& body) const;
