@@ -126,6 +126,10 @@ struct PluginHost::Impl {
                                                                      std::span<const std::uint8_t> bytes);
 };
 
+std::optional<PluginError> create_cache_directory(const std::filesystem::path& dir) {
+    return detail::create_private_directories(dir);
+}
+
 PluginHostConfig PluginHostConfig::for_commands(std::optional<std::filesystem::path> cache_dir) {
     PluginHostConfig config;
     config.cache_dir = std::move(cache_dir);

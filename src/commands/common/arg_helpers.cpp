@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "wm/commands/command_errors.hpp"
 #include "wm/commands/object_segment.hpp"
 #include "wm/core/io_error.hpp"
@@ -14,14 +17,18 @@ namespace wm::commands {
 
 namespace {
 
-// The bytes of a file, or the I/O error's text.
-Result<std::string> read_file_bytes(const std::filesystem::path& path) {
+// The bytes of a file, or the I/O error's text. Reading stops once more than
+// `max_bytes` came, so that the caller can tell a file that is too large.
+Result<std::string> read_file_bytes(const std::filesystem::path& path,
+                                    std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max()) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail(last_io_error_text());
     std::string bytes;
     char buffer[65536];
-    while (true) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+    while (bytes.size() <= max_bytes) {
+        const std::uint64_t left = max_bytes - bytes.size();  // one byte more shows that the file is larger
+        const std::size_t wanted = left >= sizeof buffer ? sizeof buffer : static_cast<std::size_t>(left) + 1;
+        ssize_t n = ::read(fd, buffer, wanted);
         if (n < 0) {
             if (errno == EINTR) continue;
             std::string text = last_io_error_text();
@@ -62,6 +69,19 @@ std::string read_text_file(const std::filesystem::path& path) {
     if (!bytes) throw io_error_at_path(path.string(), bytes.error());
     if (!utf8::is_valid(*bytes)) throw io_error_at_path(path.string(), "stream did not contain valid UTF-8");
     return std::move(bytes).value();
+}
+
+std::optional<std::string> read_file_at_most(const std::filesystem::path& path, std::uint64_t max_bytes) {
+    Result<std::string> bytes = read_file_bytes(path, max_bytes);
+    if (!bytes) throw io_error_at_path(path.string(), bytes.error());
+    if (bytes->size() > max_bytes) return std::nullopt;
+    return std::move(bytes).value();
+}
+
+std::optional<std::string> read_text_file_at_most(const std::filesystem::path& path, std::uint64_t max_bytes) {
+    std::optional<std::string> text = read_file_at_most(path, max_bytes);
+    if (text && !utf8::is_valid(*text)) throw io_error_at_path(path.string(), "stream did not contain valid UTF-8");
+    return text;
 }
 
 Json read_json_file(const std::filesystem::path& path) {

@@ -1,0 +1,89 @@
+#include "wm/commands/catalog.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "tools/server_calls.hpp"
+#include "wm/api/json_calls.hpp"
+#include "wm/api/request.hpp"
+#include "wm/commands/arg_helpers.hpp"
+#include "wm/commands/list_helpers.hpp"
+#include "wm/core/command_errors.hpp"
+#include "wm/core/json.hpp"
+#include "wm/output/catalog_printers.hpp"
+
+namespace wm::commands {
+
+namespace {
+
+// SECTION and PLUGIN, each encoded as a path segment.
+std::pair<std::string, std::string> plugin_segments(const std::string& plugin) {
+    const std::size_t dot = plugin.find('.');
+    if (dot == std::string::npos) throw expected_section_plugin_error();
+    return {path_segment_arg(plugin.substr(0, dot), "section"), path_segment_arg(plugin.substr(dot + 1), "plugin")};
+}
+
+std::string plugins_path(AgentKind kind, const std::string& version) {
+    return "/api/v1/catalog/" + std::string(agent_kind_name(kind)) + "/" + api::encode_path_segment(version) +
+           "/plugins";
+}
+
+// The version given on the command line (one path segment), or the newest bundle's.
+std::string catalog_version(const output::OutputContext& ctx, AgentKind kind, const std::optional<std::string>& given) {
+    if (!given) return resolve_catalog_version(ctx, kind);
+    path_segment_arg(*given, "version");
+    return *given;
+}
+
+}  // namespace
+
+std::optional<std::string> newest_bundle_version(const Json& bundles, AgentKind kind) {
+    const Json* items = json::array_member(bundles, "items");
+    if (items == nullptr) return std::nullopt;
+    std::vector<std::string> versions;
+    for (const Json& item : *items) {
+        std::optional<std::string_view> item_kind = json::string_member(item, "agent_kind");
+        std::optional<std::string_view> version = json::string_member(item, "version");
+        if (item_kind && *item_kind == agent_kind_name(kind) && version) versions.emplace_back(*version);
+    }
+    if (versions.empty()) return std::nullopt;
+    std::stable_sort(versions.begin(), versions.end(),
+                     [](const std::string& a, const std::string& b) { return version_less(a, b); });
+    return std::move(versions.back());
+}
+
+std::string resolve_catalog_version(const output::OutputContext& ctx, AgentKind kind) {
+    const Json bundles = api::api_get_json(tools::client_of(ctx), "/api/v1/catalog/bundles", tools::interrupt_of(ctx));
+    std::optional<std::string> version = newest_bundle_version(bundles, kind);
+    if (!version) throw Error("no catalog bundle for " + std::string(agent_kind_name(kind)));
+    return std::move(*version);
+}
+
+std::string catalog_plugin_path(AgentKind kind, const std::string& version, const std::string& plugin) {
+    auto [section, name] = plugin_segments(plugin);
+    return plugins_path(kind, version) + "/" + section + "/" + name;
+}
+
+std::string catalog_search_path(AgentKind kind, const std::string& version, const std::string& query) {
+    return api::path_with_query(plugins_path(kind, version), {{"q", query}});
+}
+
+int run_catalog_show(const CatalogShow& show, const output::OutputContext& ctx) {
+    plugin_segments(show.plugin);  // a malformed name sends nothing
+    const std::string version = catalog_version(ctx, show.kind, show.version);
+    const Json reply = api::api_get_json(tools::client_of(ctx), catalog_plugin_path(show.kind, version, show.plugin),
+                                         tools::interrupt_of(ctx));
+    output::print_catalog_plugin_detail(ctx, reply, show.kind, version);
+    return kExitSuccess;
+}
+
+int run_catalog_search(const CatalogSearch& search, const output::OutputContext& ctx) {
+    const std::string version = catalog_version(ctx, search.kind, search.version);
+    const Json reply = api::api_get_json(tools::client_of(ctx), catalog_search_path(search.kind, version, search.query),
+                                         tools::interrupt_of(ctx));
+    output::print_catalog_list(ctx, reply);
+    return kExitSuccess;
+}
+
+}  // namespace wm::commands
