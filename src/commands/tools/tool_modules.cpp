@@ -62,8 +62,8 @@ std::optional<CacheEntry> find_cache_entry(const fs::path& folder, const fs::pat
 
 // The cached module's bytes when they still have the entry's digest; nothing
 // when they do not. A read failure is the command error.
-std::optional<std::string> read_verified_module(const CacheEntry& entry) {
-    Expected<std::optional<std::string>> bytes = tools::read_cache_file(entry.module, kMaxToolModuleBytes);
+std::optional<std::string> read_verified_module(const CacheEntry& entry, std::uint64_t max_bytes) {
+    Expected<std::optional<std::string>> bytes = tools::read_cache_file(entry.module, max_bytes);
     if (!bytes) throw std::move(bytes).error();
     if (!bytes->has_value() || sha256_text(**bytes) != entry.digest) return std::nullopt;
     return std::move(**bytes);
@@ -71,10 +71,10 @@ std::optional<std::string> read_verified_module(const CacheEntry& entry) {
 
 // Stores a downloaded module under its digest, then points the sidecar at it.
 std::string store_module(const fs::path& folder, const fs::path& sidecar, std::string body, std::string_view version,
-                         std::string_view name) {
-    if (body.size() > kMaxToolModuleBytes) {
+                         std::string_view name, std::uint64_t max_bytes) {
+    if (body.size() > max_bytes) {
         throw Error("module " + std::string(name) + " " + std::string(version) + ": larger than " +
-                    std::to_string(kMaxToolModuleBytes) + " bytes");
+                    std::to_string(max_bytes) + " bytes");
     }
     const std::string digest = sha256_text(body);
     tools::replace_cache_file(folder, digest + ".wasm", body).or_throw();
@@ -115,7 +115,7 @@ fs::path prepare_compiled_module_folder(const fs::path& cache_dir) {
 }
 
 std::string fetch_tool_module(const output::OutputContext& ctx, AgentKind kind, std::string_view version,
-                              std::string_view name) {
+                              std::string_view name, std::uint64_t max_bytes) {
     const fs::path folder = tool_module_folder(ctx.cache_dir);
     ensure_directory(folder).or_throw();
     const fs::path sidecar = folder / tool_module_sidecar_name(kind, version, name);
@@ -135,7 +135,7 @@ std::string fetch_tool_module(const output::OutputContext& ctx, AgentKind kind, 
         answer = api::send_with_retry(client, std::move(request), interrupt);
     } catch (const Error& failure) {
         if (!entry) throw;
-        std::optional<std::string> cached = read_verified_module(*entry);
+        std::optional<std::string> cached = read_verified_module(*entry, max_bytes);
         if (!cached) {
             throw Error("offline (" + failure.message() + "); the cached module " + entry->module.string() +
                         " is damaged, connect to the server to download it again");
@@ -146,14 +146,14 @@ std::string fetch_tool_module(const output::OutputContext& ctx, AgentKind kind, 
 
     if (answer.status == 304) {
         if (entry) {
-            if (std::optional<std::string> cached = read_verified_module(*entry)) return std::move(*cached);
+            if (std::optional<std::string> cached = read_verified_module(*entry, max_bytes)) return std::move(*cached);
         }
         answer = download();
     } else if (!answer.is_success()) {
         // Asked again without the tag: a refusal becomes the server's error.
         answer = download();
     }
-    return store_module(folder, sidecar, std::move(answer.body), version, name);
+    return store_module(folder, sidecar, std::move(answer.body), version, name, max_bytes);
 }
 
 std::optional<VersionCount> parse_version_count_row(const Json& row) {

@@ -48,9 +48,10 @@ std::string tool_module_path(AgentKind kind, std::string_view version, std::stri
 
 // The module's bytes: from the server, or from the cache when the server says
 // it is unchanged or cannot be reached (then "offline ({cause}); using the
-// cached module" goes to standard error). Throws the command error.
+// cached module" goes to standard error). A module larger than `max_bytes`
+// is refused. Throws the command error.
 std::string fetch_tool_module(const output::OutputContext& ctx, AgentKind kind, std::string_view version,
-                              std::string_view name);
+                              std::string_view name, std::uint64_t max_bytes = kMaxToolModuleBytes);
 
 // Creates the directory and every missing parent; an existing one is fine.
 // The error is the system's I/O error alone.
