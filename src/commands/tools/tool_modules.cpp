@@ -64,7 +64,7 @@ std::optional<CacheEntry> find_cache_entry(const fs::path& folder, const fs::pat
 // when they do not. A read failure is the command error.
 std::optional<std::string> read_verified_module(const CacheEntry& entry, std::uint64_t max_bytes) {
     Expected<std::optional<std::string>> bytes = tools::read_cache_file(entry.module, max_bytes);
-    if (!bytes) throw std::move(bytes).error();
+    if (!bytes) throw std::move(bytes).error().wrap("reading " + entry.module.string());
     if (!bytes->has_value() || sha256_text(**bytes) != entry.digest) return std::nullopt;
     return std::move(**bytes);
 }
