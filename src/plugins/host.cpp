@@ -126,8 +126,9 @@ struct PluginHost::Impl {
                                                                      std::span<const std::uint8_t> bytes);
 };
 
-std::optional<PluginError> create_cache_directory(const std::filesystem::path& dir) {
-    return detail::create_private_directories(dir);
+Expected<void> create_cache_directory(const std::filesystem::path& dir) {
+    if (auto error = detail::create_private_directories(dir)) return error->to_error();
+    return {};
 }
 
 PluginHostConfig PluginHostConfig::for_commands(std::optional<std::filesystem::path> cache_dir) {

@@ -1,33 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "fake_api_client.hpp"
-#include "kept_writer.hpp"
+#include "command_harness.hpp"
 #include "wm/commands/catalog.hpp"
 #include "wm/core/json.hpp"
 #include "wm/output/catalog_printers.hpp"
-#include "wm/output/output_context.hpp"
 
 namespace wm::commands {
 namespace {
 
-using api::testing::FakeApiClient;
-
-struct Catalog : ::testing::Test {
-    std::shared_ptr<FakeApiClient> api = std::make_shared<FakeApiClient>();
-    std::string out;
-    output::OutputContext ctx;
-
-    Catalog() {
-        ctx.stdout_writer = std::make_unique<testing::KeptWriter>(out);
-        ctx.stderr_writer = std::make_unique<output::StringWriter>();
-        ctx.api = api;
-    }
-    std::vector<std::string> paths() const {
-        std::vector<std::string> out;
-        for (const auto& r : api->requests) out.push_back(r.path);
-        return out;
-    }
-};
+std::vector<std::string> paths(const testing::CommandHarness& h) {
+    std::vector<std::string> out;
+    for (const auto& r : h.requests()) out.push_back(r.path);
+    return out;
+}
 
 TEST(CatalogVersion, TheNewestBundleOfTheKind) {
     struct Case {
@@ -54,68 +39,74 @@ TEST(CatalogVersion, TheNewestBundleOfTheKind) {
     }
 }
 
-TEST_F(Catalog, ShowAsksForThePluginOfTheNewestBundle) {
-    api->reply(200, R"({"items":[{"agent_kind":"telegraf","version":"1.29.9"},
-                                  {"agent_kind":"telegraf","version":"v1.30.0"},
-                                  {"agent_kind":"telegraf","version":"1.30"}]})")
+TEST(CatalogCommand, ShowAsksForThePluginOfTheNewestBundle) {
+    testing::CommandHarness h;
+    h.api->reply(200, R"({"items":[{"agent_kind":"telegraf","version":"1.29.9"},
+                                    {"agent_kind":"telegraf","version":"v1.30.0"},
+                                    {"agent_kind":"telegraf","version":"1.30"}]})")
         .reply(200, R"({"section":"inputs","plugin":"cpu"})");
-    EXPECT_EQ(run_catalog_show({AgentKind::Telegraf, "inputs.cpu", std::nullopt}, ctx), 0);
-    EXPECT_EQ(paths(), (std::vector<std::string>{"/api/v1/catalog/bundles",
-                                                 "/api/v1/catalog/telegraf/v1.30.0/plugins/inputs/cpu"}));
-    EXPECT_EQ(out.substr(0, out.find('\n')), "plugin:      inputs.cpu (telegraf v1.30.0)");
+    testing::Outcome r = h.run({"catalog", "show", "telegraf", "inputs.cpu"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(paths(h), (std::vector<std::string>{"/api/v1/catalog/bundles",
+                                                  "/api/v1/catalog/telegraf/v1.30.0/plugins/inputs/cpu"}));
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "plugin:      inputs.cpu (telegraf v1.30.0)");
 }
 
-TEST_F(Catalog, PathsOfShowAndSearch) {
-    api->reply(200, "{}").reply(200, "{}").reply(200, "{}");
-    run_catalog_show({AgentKind::Vector, "a.b.c", "1.30 beta"}, ctx);
-    run_catalog_search({"disk io", AgentKind::Telegraf, "1.30 beta"}, ctx);
-    run_catalog_search({"", AgentKind::Otelcol, "0.1/x"}, ctx);
-    EXPECT_EQ(paths(), (std::vector<std::string>{"/api/v1/catalog/vector/1.30%20beta/plugins/a/b.c",
-                                                 "/api/v1/catalog/telegraf/1.30%20beta/plugins?q=disk+io",
-                                                 "/api/v1/catalog/otelcol/0.1%2Fx/plugins?q="}));
+TEST(CatalogCommand, PathsOfShowAndSearch) {
+    testing::CommandHarness h;
+    h.api->reply(200, "{}").reply(200, "{}").reply(200, "{}");
+    EXPECT_EQ(h.run({"catalog", "show", "vector", "a.b.c", "--version", "1.30 beta"}).code, 0);
+    EXPECT_EQ(h.run({"catalog", "search", "disk io", "--version", "1.30 beta"}).code, 0);
+    EXPECT_EQ(h.run({"catalog", "search", "", "--kind", "otelcol", "--version", "0.1/x"}).code, 0);
+    EXPECT_EQ(paths(h), (std::vector<std::string>{"/api/v1/catalog/vector/1.30%20beta/plugins/a/b.c",
+                                                  "/api/v1/catalog/telegraf/1.30%20beta/plugins?q=disk+io",
+                                                  "/api/v1/catalog/otelcol/0.1%2Fx/plugins?q="}));
 }
 
-TEST_F(Catalog, LocalMistakesSendNothing) {
-    struct Case {
-        CatalogShow show;
-        const char* message;
+TEST(CatalogCommand, LocalMistakesSendNothing) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"catalog", "show", "telegraf", "cpu"}, "error: expected SECTION.PLUGIN, e.g. inputs.cpu\n"},
+        {{"catalog", "show", "telegraf", "inputs."}, "error: \"\" is not a valid plugin\n"},
+        {{"catalog", "show", "telegraf", "..cpu"}, "error: \"\" is not a valid section\n"},
+        {{"catalog", "show", "telegraf", "inputs.cpu", "--version", ".."}, "error: \"..\" is not a valid version\n"},
     };
-    const Case cases[] = {
-        {{AgentKind::Telegraf, "cpu", std::nullopt}, "expected SECTION.PLUGIN, e.g. inputs.cpu"},
-        {{AgentKind::Telegraf, "inputs.", std::nullopt}, "\"\" is not a valid plugin"},
-        {{AgentKind::Telegraf, "..cpu", std::nullopt}, "\"\" is not a valid section"},
-        {{AgentKind::Telegraf, "inputs.cpu", ".."}, "\"..\" is not a valid version"},
-    };
-    for (const Case& c : cases) {
-        try {
-            run_catalog_show(c.show, ctx);
-            ADD_FAILURE() << "no error for " << c.show.plugin;
-        } catch (const Error& e) {
-            EXPECT_EQ(e.full_text(), c.message);
-            EXPECT_EQ(exit_code_of_error(e), 2);
-        }
+    for (const auto& [words, message] : cases) {
+        testing::CommandHarness h;
+        testing::Outcome r = h.run(words);
+        EXPECT_EQ(r.err, message);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(h.requests().empty());
     }
-    EXPECT_TRUE(api->requests.empty());
+    testing::CommandHarness h;
+    testing::Outcome r = h.run({"catalog", "show", "nginx", "inputs.cpu"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("nginx"), std::string::npos) << r.err;
 }
 
-TEST_F(Catalog, NoBundleOfTheKind) {
-    api->reply(200, R"({"items":[{"agent_kind":"vector","version":"0.38"}]})");
-    try {
-        run_catalog_search({"cpu", AgentKind::Telegraf, std::nullopt}, ctx);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.full_text(), "no catalog bundle for telegraf");
-        EXPECT_EQ(exit_code_of_error(e), 1);
-    }
-    EXPECT_EQ(api->requests.size(), 1u);
+TEST(CatalogCommand, NoBundleOfTheKind) {
+    testing::CommandHarness h;
+    h.api->reply(200, R"({"items":[{"agent_kind":"vector","version":"0.38"}]})");
+    testing::Outcome r = h.run({"catalog", "search", "cpu"});
+    EXPECT_EQ(r.err, "error: no catalog bundle for telegraf\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(h.requests().size(), 1u);
 }
 
-TEST_F(Catalog, JsonFormPrintsTheReplyAlone) {
-    ctx.json = true;
-    api->reply(200, R"({"plugin":"cpu"})").reply(200, R"({"total":0})");
-    run_catalog_show({AgentKind::Telegraf, "inputs.cpu", "1.30.0"}, ctx);
-    run_catalog_search({"x", AgentKind::Telegraf, "1.30.0"}, ctx);
-    EXPECT_EQ(out, "{\n  \"plugin\": \"cpu\"\n}\n{\n  \"total\": 0\n}\n");
+TEST(CatalogCommand, JsonFormPrintsTheReplyAlone) {
+    testing::CommandHarness h;
+    h.api->reply(200, R"({"plugin":"cpu"})").reply(200, R"({"total":0})");
+    EXPECT_EQ(h.run({"catalog", "show", "telegraf", "inputs.cpu", "--version", "1.30.0", "-o", "json"}).out,
+              "{\n  \"plugin\": \"cpu\"\n}\n");
+    EXPECT_EQ(h.run({"-o", "json", "catalog", "search", "x", "--version", "1.30.0"}).out, "{\n  \"total\": 0\n}\n");
+}
+
+TEST(CatalogCommand, ARefusedRequestIsTheServersError) {
+    testing::CommandHarness h;
+    h.api->reply(422, R"({"code":"bad_version","title":"Unprocessable","detail":"no catalog 9.9"})");
+    testing::Outcome r = h.run({"catalog", "show", "telegraf", "inputs.cpu", "--version", "9.9"});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find("no catalog 9.9"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
 }
 
 TEST(CatalogPrinters, SearchTable) {

@@ -7,16 +7,12 @@
 #include <fstream>
 #include <mutex>
 
-#include "kept_writer.hpp"
+#include "command_harness.hpp"
 #include "raw_http_server.hpp"
 #include "temp_dir.hpp"
 #include "wm/api/http_client.hpp"
-#include "wm/commands/catalog.hpp"
-#include "wm/commands/telegraf_parse.hpp"
-#include "wm/commands/vector_vrl.hpp"
 #include "wm/core/interrupt.hpp"
 #include "wm/core/json.hpp"
-#include "wm/output/output_context.hpp"
 #include "wm/plugins/plugin_error.hpp"
 
 #ifdef WM_TOOL_TEST_MODULE
@@ -28,11 +24,8 @@ namespace fs = std::filesystem;
 using api::testing::RawHttpServer;
 using api::testing::RawRequest;
 using api::testing::TempDir;
-
-struct Outcome {
-    int code = -1;
-    std::string out, err;
-};
+using testing::Outcome;
+using Words = std::vector<std::string>;
 
 std::string digest_of(std::string_view bytes) {
     return plugins::ModuleId::of({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}).text();
@@ -107,35 +100,20 @@ struct ToolCommands : ::testing::Test {
         return out;
     }
 
-    template <class Command>
-    Outcome run(Command&& command, bool json = false) {
-        Outcome r;
-        output::OutputContext ctx;
-        ctx.stdout_writer = std::make_unique<testing::KeptWriter>(r.out);
-        ctx.stderr_writer = std::make_unique<testing::KeptWriter>(r.err);
-        ctx.json = json;
-        ctx.api = api::HttpClient::create(server_url, "wmt_test", std::nullopt);
-        ctx.cwd = dir / "work";
-        ctx.cache_dir = dir / "cache";
-        ctx.interrupt = &interrupt;
-        try {
-            r.code = command(ctx);
-        } catch (const Error& e) {
-            ctx.eprintln("error: " + e.full_text());
-            r.code = exit_code_of_error(e);
-        }
-        return r;
+    // The command line run against the loopback server, in dir/work.
+    Outcome run(const Words& words) {
+        testing::CommandHarness h;
+        h.client = api::HttpClient::create(server_url, "wmt_test", std::nullopt);
+        h.cwd = dir / "work";
+        h.cache_dir = dir / "cache";
+        h.interrupt = &interrupt;
+        return h.run(words);
     }
-    Outcome telegraf(TelegrafParseArgs args, bool json = false) {
-        return run([&](const output::OutputContext& ctx) { return run_telegraf_parse_command(args, ctx); }, json);
-    }
-    static TelegrafParseArgs parse_args(std::optional<std::string> version = "1.30.0", std::string parser = "json") {
-        TelegrafParseArgs args;
-        args.version = std::move(version);
-        args.parser = std::move(parser);
-        args.config = "p.toml";
-        args.samples = {"a.json", "b.json"};
-        return args;
+    // telegraf-parse of a.json and b.json with p.toml, and more words.
+    Outcome telegraf(const Words& more = {"--version", "1.30.0"}) {
+        Words words = {"telegraf-parse", "--parser", "json", "--config", "p.toml", "a.json", "b.json"};
+        words.insert(words.end(), more.begin(), more.end());
+        return run(words);
     }
     void server_down() {
         RawHttpServer gone{[](const RawRequest&) { return std::string(); }};
@@ -144,12 +122,12 @@ struct ToolCommands : ::testing::Test {
 };
 
 TEST_F(ToolCommands, TelegrafParsePrintsEachSampleAndTheSummaryAndEndsWith3OnAnError) {
-    Outcome r = telegraf(parse_args());
+    Outcome r = telegraf();
     EXPECT_EQ(r.code, 3) << r.err;
     EXPECT_EQ(r.out, kTelegrafText);
     EXPECT_EQ(r.err, "");
 
-    r = telegraf(parse_args(), true);
+    r = telegraf({"--version", "1.30.0", "-o", "json"});
     EXPECT_EQ(r.code, 3);
     const Json printed = json::parse(r.out).value();
     EXPECT_EQ(json::to_compact(printed["summary"]),
@@ -159,7 +137,7 @@ TEST_F(ToolCommands, TelegrafParsePrintsEachSampleAndTheSummaryAndEndsWith3OnAnE
 }
 
 TEST_F(ToolCommands, TheModuleIsDownloadedOnceAndAskedForWithItsDigestAfterwards) {
-    ASSERT_EQ(telegraf(parse_args()).code, 3);
+    ASSERT_EQ(telegraf().code, 3);
     EXPECT_EQ(asked(), (std::vector<std::string>{"GET /api/v1/catalog/telegraf/1.30.0/wasm/parsers"}));
     EXPECT_EQ(TempDir::read(folder() / (sha + ".wasm")), module);
     EXPECT_EQ(TempDir::read(folder() / "telegraf-1.30.0-parsers.sha256"), sha + "\n");
@@ -175,20 +153,20 @@ TEST_F(ToolCommands, TheModuleIsDownloadedOnceAndAskedForWithItsDigestAfterwards
         return out;
     };
     const auto before = written();
-    EXPECT_EQ(telegraf(parse_args()).out, kTelegrafText);
+    EXPECT_EQ(telegraf().out, kTelegrafText);
     EXPECT_EQ(asked(1), (std::vector<std::string>{"GET /api/v1/catalog/telegraf/1.30.0/wasm/parsers [\"" + sha + "\"]"}));
     EXPECT_EQ(written(), before);
 
     // A damaged module after a 304 is fetched again without the tag.
     std::ofstream(folder() / (sha + ".wasm"), std::ios::binary) << "damaged";
-    EXPECT_EQ(telegraf(parse_args()).out, kTelegrafText);
+    EXPECT_EQ(telegraf().out, kTelegrafText);
     EXPECT_EQ(asked(2), (std::vector<std::string>{"GET /api/v1/catalog/telegraf/1.30.0/wasm/parsers [\"" + sha + "\"]",
                                                   "GET /api/v1/catalog/telegraf/1.30.0/wasm/parsers"}));
     EXPECT_EQ(TempDir::read(folder() / (sha + ".wasm")), module);
 
     // A 500 and then the module.
     scripted = {RawHttpServer::reply(500, "<html>oops</html>"), RawHttpServer::reply(200, module)};
-    EXPECT_EQ(telegraf(parse_args()).code, 3);
+    EXPECT_EQ(telegraf().code, 3);
     EXPECT_EQ(asked(4).size(), 2u);
 }
 
@@ -197,18 +175,18 @@ TEST_F(ToolCommands, WithoutTheServerOnlyAnIntactCachedModuleRuns) {
     fs::create_directories(folder());
     dir.write("cache/x.wasm", module);
     dir.write("cache/wasm/telegraf-1.30.0-parsers.sha256", "../x\n");
-    ASSERT_EQ(telegraf(parse_args()).code, 3);
+    ASSERT_EQ(telegraf().code, 3);
     EXPECT_EQ(asked(), (std::vector<std::string>{"GET /api/v1/catalog/telegraf/1.30.0/wasm/parsers"}));
 
     server_down();
-    Outcome r = telegraf(parse_args());
+    Outcome r = telegraf();
     EXPECT_EQ(r.code, 3);
     EXPECT_EQ(r.out, kTelegrafText);
     EXPECT_EQ(r.err, "offline (GET " + server_url +
                          "/api/v1/catalog/telegraf/1.30.0/wasm/parsers); using the cached module\n");
 
     std::ofstream(folder() / (sha + ".wasm"), std::ios::binary | std::ios::app) << "appended";
-    r = telegraf(parse_args());
+    r = telegraf();
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "error: offline (GET " + server_url +
@@ -218,18 +196,18 @@ TEST_F(ToolCommands, WithoutTheServerOnlyAnIntactCachedModuleRuns) {
 }
 
 TEST_F(ToolCommands, ModuleNameAndDefaultVersion) {
-    ASSERT_EQ(telegraf(parse_args("1.30.0", "parquet")).code, 3);
-    ASSERT_EQ(telegraf(parse_args("1.30.0", "Parquet")).code, 3);
+    ASSERT_EQ(run({"telegraf-parse", "--version", "1.30.0", "--parser", "parquet", "--config", "p.toml"}).code, 3);
+    ASSERT_EQ(run({"telegraf-parse", "--version", "1.30.0", "--parser", "Parquet", "--config", "p.toml"}).code, 3);
     summary = R"({"groups":[{"key":{"version":"1.9.0"},"count":3},{"key":{"version":"1.10.0"},"count":3},
                             {"key":{"version":"2.0.0"},"count":2.5}]})";
-    ASSERT_EQ(telegraf(parse_args(std::nullopt)).code, 3);
+    ASSERT_EQ(telegraf({}).code, 3);
     EXPECT_EQ(asked(), (std::vector<std::string>{"GET /api/v1/catalog/telegraf/1.30.0/wasm/parsers-parquet",
                                                  "GET /api/v1/catalog/telegraf/1.30.0/wasm/parsers",
                                                  "GET /api/v1/agents/summary?kind=telegraf&group_by=version",
                                                  "GET /api/v1/catalog/telegraf/1.9.0/wasm/parsers"}));
 
     summary = R"({"groups":[{"key":{"version":""},"count":3},{"key":{},"count":3}]})";
-    Outcome r = telegraf(parse_args(std::nullopt));
+    Outcome r = telegraf({});
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, "error: no telegraf agents to take the version from; give --version\n");
 }
@@ -238,9 +216,7 @@ TEST_F(ToolCommands, TelegrafParseRefusesFilesLargerThanARequest) {
     // 25 MiB of samples are 33.3 MiB in Base64.
     const std::string big(25 * 1024 * 1024, 'x');
     dir.write("work/big.bin", big);
-    TelegrafParseArgs args = parse_args();
-    args.samples = {"a.json", "big.bin"};
-    Outcome r = telegraf(args);
+    Outcome r = telegraf({"big.bin", "--version", "1.30.0"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "error: " + (dir / "work/big.bin").string() +
                          ": the files make the request larger than 33554432 bytes\n");
@@ -250,25 +226,20 @@ TEST_F(ToolCommands, TelegrafParseRefusesFilesLargerThanARequest) {
 // --- vector-vrl ----------------------------------------------------------------
 
 struct VectorVrlCommand : ToolCommands {
-    Outcome vrl(VectorVrlArgs args, bool json = false) {
-        return run([&](const output::OutputContext& ctx) { return run_vector_vrl_command(args, ctx); }, json);
-    }
-    // A program whose reply carries the request as the first result's event.
-    VectorVrlArgs mirror(std::vector<fs::path> events, std::vector<std::string> tables = {}) {
+    // vector-vrl with a program whose reply carries the request as the first
+    // result's event, and more words.
+    Outcome mirror(const Words& more) {
         dir.write("work/mirror.vrl", R"({"abi":1,"vector_version":"0.38.0","vrl_version":"0.16.1","compiled":true,
             "diagnostics_text":"","results":[{"event":@REQUEST@,"dropped":false}]})");
-        VectorVrlArgs args;
-        args.version = "0.38.0";
-        args.program = "mirror.vrl";
-        args.events = std::move(events);
-        args.tables = std::move(tables);
-        return args;
+        Words words = {"vector-vrl", "--version", "0.38.0", "--program", "mirror.vrl"};
+        words.insert(words.end(), more.begin(), more.end());
+        return run(words);
     }
     // What the module got, from the mirror's JSON form.
     Json request_seen(const Outcome& r) {
         EXPECT_EQ(r.code, 0) << r.err;
-        std::optional<Json> printed = json::parse(r.out).value();
-        return printed->at("results").at(0).at("event");
+        const Json printed = json::parse(r.out).value();
+        return printed.at("results").at(0).at("event");
     }
 };
 
@@ -277,13 +248,13 @@ TEST_F(VectorVrlCommand, EventFilesInEachForm) {
     dir.write("work/one.json", "{\"n\":4}");
     dir.write("work/lines.json", "{\"n\":5}\n\n[6,7]\r\n");
     dir.write("work/empty.json", "");
-    const Json seen = request_seen(vrl(mirror({"array.json", "one.json", "lines.json", "empty.json"}), true));
+    const Json seen = request_seen(mirror({"-o", "json", "array.json", "one.json", "lines.json", "empty.json"}));
     EXPECT_EQ(json::to_compact(seen.at("events")), R"([{"n":1},{"n":2},{"n":3},{"n":4},{"n":5},[6,7]])");
     EXPECT_EQ(seen.at("abi"), 1);
 
     dir.write("work/broken.json", "{\"n\":1}\n\n{\"n\":\n");
     const std::size_t sent = requests().size();
-    Outcome r = vrl(mirror({"one.json", "broken.json"}));
+    Outcome r = mirror({"one.json", "broken.json"});
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, "error: " + (dir / "work/broken.json").string() + ":3: EOF while parsing a value at line 1 column 5\n");
     EXPECT_EQ(requests().size(), sent);  // the module is not even fetched
@@ -292,7 +263,8 @@ TEST_F(VectorVrlCommand, EventFilesInEachForm) {
 TEST_F(VectorVrlCommand, EnrichmentTablesAndTheirErrors) {
     dir.write("work/geo.csv", "ip , city\n10.0.0.1, Oslo \n");
     dir.write("work/codes.json", R"([{"code":1}])");
-    const Json seen = request_seen(vrl(mirror({}, {"geo=geo.csv", "codes=codes.json", "geo=codes.json"}), true));
+    const Json seen = request_seen(
+        mirror({"-o", "json", "--table", "geo=geo.csv", "--table", "codes=codes.json", "--table", "geo=codes.json"}));
     EXPECT_EQ(json::to_compact(seen.at("enrichment_tables")), R"({"codes":[{"code":1}],"geo":[{"code":1}]})");
 
     dir.write("work/empty.csv", " \n");
@@ -306,7 +278,7 @@ TEST_F(VectorVrlCommand, EnrichmentTablesAndTheirErrors) {
         {"t=none.csv", (dir / "work/none.csv").string() + ": No such file or directory (os error 2)"},
     };
     for (const auto& [table, message] : cases) {
-        Outcome r = vrl(mirror({}, {table}));
+        Outcome r = mirror({"--table", table});
         EXPECT_EQ(r.err, "error: " + message + "\n");
         EXPECT_EQ(r.code, message.starts_with("--table") ? 2 : 1) << table;
     }
@@ -317,10 +289,8 @@ TEST_F(VectorVrlCommand, DroppedEventsErrorsAndACompileFailure) {
         "diagnostics_text":"","results":[
           {"event":{"a":1},"output":{"b":2,"a":1},"dropped":false},
           {"event":{"a":2},"output":{"a":2},"dropped":true,"error":"aborted"}]})");
-    VectorVrlArgs args;
-    args.version = "0.38.0";
-    args.program = "p.vrl";
-    Outcome r = vrl(args);
+    const Words args = {"vector-vrl", "--version", "0.38.0", "--program", "p.vrl"};
+    Outcome r = run(args);
     EXPECT_EQ(r.code, 3);
     EXPECT_EQ(r.out,
               "{\"a\":1,\"b\":2}\n"
@@ -331,10 +301,10 @@ TEST_F(VectorVrlCommand, DroppedEventsErrorsAndACompileFailure) {
     dir.write("work/p.vrl", R"({"abi":1,"vector_version":"0.38.0","vrl_version":"0.16.1","compiled":false,
         "diagnostics":[{"severity":"error","code":100,"message":"unexpected end of program"}],
         "diagnostics_text":"error[E100]: unexpected end of program\n"})");
-    r = vrl(args);
+    r = run(args);
     EXPECT_EQ(r.code, 3);
     EXPECT_EQ(r.out, "error[E100]: unexpected end of program\n# vector 0.38.0 (vrl 0.16.1): 0 event(s), 0 error(s)\n");
-    r = vrl(args, true);
+    r = run({"vector-vrl", "--version", "0.38.0", "--program", "p.vrl", "-o", "json"});
     EXPECT_EQ(r.code, 3);
     EXPECT_EQ(json::parse(r.out).value().at("compiled"), false);
     EXPECT_EQ(asked().back(), "GET /api/v1/catalog/vector/0.38.0/wasm/vrl [\"" + sha + "\"]");
@@ -348,21 +318,15 @@ TEST_F(ToolCommands, CatalogPathsAgainstTheServer) {
                                                {"agent_kind":"telegraf","version":"1.30"}]})"),
                 RawHttpServer::reply(200, R"({"section":"inputs","plugin":"cpu"})"),
                 RawHttpServer::reply(200, R"({"items":[]})")};
-    Outcome r = run([](const output::OutputContext& ctx) {
-        return run_catalog_show({AgentKind::Telegraf, "inputs.cpu", std::nullopt}, ctx);
-    });
+    Outcome r = run({"catalog", "show", "telegraf", "inputs.cpu"});
     EXPECT_EQ(r.code, 0) << r.err;
-    r = run([](const output::OutputContext& ctx) {
-        return run_catalog_search({"disk io", AgentKind::Telegraf, "1.30 beta"}, ctx);
-    });
+    r = run({"catalog", "search", "disk io", "--version", "1.30 beta"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(asked(), (std::vector<std::string>{"GET /api/v1/catalog/bundles",
                                                  "GET /api/v1/catalog/telegraf/v1.30.0/plugins/inputs/cpu",
                                                  "GET /api/v1/catalog/telegraf/1.30%20beta/plugins?q=disk+io"}));
 
-    r = run([](const output::OutputContext& ctx) {
-        return run_catalog_show({AgentKind::Telegraf, "cpu", std::nullopt}, ctx);
-    });
+    r = run({"catalog", "show", "telegraf", "cpu"});
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, "error: expected SECTION.PLUGIN, e.g. inputs.cpu\n");
     EXPECT_EQ(requests().size(), 3u);

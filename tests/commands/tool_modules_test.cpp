@@ -8,6 +8,7 @@
 #include "kept_writer.hpp"
 #include "temp_dir.hpp"
 #include "wm/api/api_error.hpp"
+#include "wm/commands/call.hpp"
 #include "wm/commands/tool_modules.hpp"
 #include "wm/core/interrupt.hpp"
 #include "wm/core/json.hpp"
@@ -32,6 +33,8 @@ struct ToolModuleCache : ::testing::Test {
     FakeInterrupt interrupt;
     std::string err;
     output::OutputContext ctx;
+    cli::ArgMatches no_args;
+    Call call{"telegraf-parse", no_args, ctx};
 
     const std::string module = std::string("\0asm\x01\0\0\0 parsers 1", 18);
     const std::string sha = digest_of(module);
@@ -47,7 +50,7 @@ struct ToolModuleCache : ::testing::Test {
 
     fs::path folder() const { return dir.path() / "wasm"; }
     std::string fetch(std::string_view version = "1.30.0", std::uint64_t max = kMaxToolModuleBytes) {
-        return fetch_tool_module(ctx, AgentKind::Telegraf, version, "parsers", max);
+        return fetch_tool_module(call, AgentKind::Telegraf, version, "parsers", max);
     }
     // The folder's entries with their modification times.
     std::vector<std::pair<std::string, fs::file_time_type>> listing() const {
@@ -191,7 +194,7 @@ TEST_F(ToolModuleCache, OnlyASidecarOfSixtyFourLowerCaseHexDigitsIsAnEntry) {
 
 TEST_F(ToolModuleCache, AVersionWithSlashesIsOneSegmentAndOneFileName) {
     api->reply(200, module);
-    fetch_tool_module(ctx, AgentKind::Vector, "a/b\\c d", "vrl");
+    fetch_tool_module(call, AgentKind::Vector, "a/b\\c d", "vrl");
     EXPECT_EQ(api->requests.at(0).path, "/api/v1/catalog/vector/a%2Fb%5Cc%20d/wasm/vrl");
     EXPECT_TRUE(fs::exists(folder() / "vector-a_b_c d-vrl.sha256"));
 }
@@ -237,13 +240,15 @@ TEST(DefaultAgentVersion, AsksTheSummaryAndWantsAVersionWhenThereIsNone) {
     auto api = std::make_shared<FakeApiClient>();
     output::OutputContext ctx;
     ctx.api = api;
+    cli::ArgMatches no_args;
+    Call call{"vector-vrl", no_args, ctx};
     api->reply(200, R"({"groups":[{"key":{"version":"1.29.4"},"count":12}]})");
-    EXPECT_EQ(default_agent_version(ctx, AgentKind::Telegraf), "1.29.4");
+    EXPECT_EQ(default_agent_version(call, AgentKind::Telegraf), "1.29.4");
     EXPECT_EQ(api->requests.at(0).path, "/api/v1/agents/summary?kind=telegraf&group_by=version");
 
     api->reply(200, R"({"groups":[]})");
     try {
-        default_agent_version(ctx, AgentKind::Vector);
+        default_agent_version(call, AgentKind::Vector);
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.full_text(), "no vector agents to take the version from; give --version");

@@ -4,12 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "tools/server_calls.hpp"
-#include "wm/api/json_calls.hpp"
 #include "wm/api/request.hpp"
 #include "wm/commands/arg_helpers.hpp"
+#include "wm/commands/call.hpp"
 #include "wm/commands/list_helpers.hpp"
-#include "wm/core/command_errors.hpp"
+#include "wm/commands/command_errors.hpp"
 #include "wm/core/json.hpp"
 #include "wm/output/catalog_printers.hpp"
 
@@ -30,8 +29,8 @@ std::string plugins_path(AgentKind kind, const std::string& version) {
 }
 
 // The version given on the command line (one path segment), or the newest bundle's.
-std::string catalog_version(const output::OutputContext& ctx, AgentKind kind, const std::optional<std::string>& given) {
-    if (!given) return resolve_catalog_version(ctx, kind);
+std::string catalog_version(const Call& call, AgentKind kind, const std::optional<std::string>& given) {
+    if (!given) return resolve_catalog_version(call, kind);
     path_segment_arg(*given, "version");
     return *given;
 }
@@ -53,8 +52,8 @@ std::optional<std::string> newest_bundle_version(const Json& bundles, AgentKind 
     return std::move(versions.back());
 }
 
-std::string resolve_catalog_version(const output::OutputContext& ctx, AgentKind kind) {
-    const Json bundles = api::api_get_json(tools::client_of(ctx), "/api/v1/catalog/bundles", tools::interrupt_of(ctx));
+std::string resolve_catalog_version(const Call& call, AgentKind kind) {
+    const Json bundles = call.get_json("/api/v1/catalog/bundles");
     std::optional<std::string> version = newest_bundle_version(bundles, kind);
     if (!version) throw Error("no catalog bundle for " + std::string(agent_kind_name(kind)));
     return std::move(*version);
@@ -69,20 +68,18 @@ std::string catalog_search_path(AgentKind kind, const std::string& version, cons
     return api::path_with_query(plugins_path(kind, version), {{"q", query}});
 }
 
-int run_catalog_show(const CatalogShow& show, const output::OutputContext& ctx) {
+int run_catalog_show(const CatalogShow& show, const Call& call) {
     plugin_segments(show.plugin);  // a malformed name sends nothing
-    const std::string version = catalog_version(ctx, show.kind, show.version);
-    const Json reply = api::api_get_json(tools::client_of(ctx), catalog_plugin_path(show.kind, version, show.plugin),
-                                         tools::interrupt_of(ctx));
-    output::print_catalog_plugin_detail(ctx, reply, show.kind, version);
+    const std::string version = catalog_version(call, show.kind, show.version);
+    const Json reply = call.get_json(catalog_plugin_path(show.kind, version, show.plugin));
+    output::print_catalog_plugin_detail(call.out(), reply, show.kind, version);
     return kExitSuccess;
 }
 
-int run_catalog_search(const CatalogSearch& search, const output::OutputContext& ctx) {
-    const std::string version = catalog_version(ctx, search.kind, search.version);
-    const Json reply = api::api_get_json(tools::client_of(ctx), catalog_search_path(search.kind, version, search.query),
-                                         tools::interrupt_of(ctx));
-    output::print_catalog_list(ctx, reply);
+int run_catalog_search(const CatalogSearch& search, const Call& call) {
+    const std::string version = catalog_version(call, search.kind, search.version);
+    const Json reply = call.get_json(catalog_search_path(search.kind, version, search.query));
+    output::print_catalog_list(call.out(), reply);
     return kExitSuccess;
 }
 

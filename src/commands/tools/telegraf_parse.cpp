@@ -4,11 +4,13 @@
 #include <set>
 
 #include "tools/request_budget.hpp"
+#include "wm/commands/call.hpp"
 #include "wm/commands/tool_modules.hpp"
 #include "wm/core/json.hpp"
 #include "wm/core/utf8.hpp"
 #include "wm/output/output_context.hpp"
 #include "wm/output/table.hpp"
+#include "wm/output/views.hpp"
 #include "wm/output/visible_text.hpp"
 #include "wm/plugins/requests.hpp"
 
@@ -143,22 +145,20 @@ Json telegraf_parse_json(const plugins::TelegrafParseResponse& reply, const Json
     return value;
 }
 
-int run_telegraf_parse_command(const TelegrafParseArgs& args, const output::OutputContext& ctx) {
-    const std::string version = tool_version(ctx, AgentKind::Telegraf, args.version);
+int run_telegraf_parse_command(const TelegrafParseArgs& args, const Call& call) {
+    const output::OutputContext& ctx = call.out();
+    const std::string version = tool_version(call, AgentKind::Telegraf, args.version);
     const plugins::TelegrafParseRequest request = build_telegraf_parse_request(args, ctx.cwd);
-    const std::string module = fetch_tool_module(ctx, AgentKind::Telegraf, version, telegraf_module_name(args.parser));
+    const std::string module = fetch_tool_module(call, AgentKind::Telegraf, version, telegraf_module_name(args.parser));
     const std::filesystem::path compiled = prepare_compiled_module_folder(ctx.cache_dir);
 
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(module.data());
     auto reply = plugins::run_telegraf_parse_task(compiled, std::span<const std::uint8_t>(bytes, module.size()), request);
-    if (!reply) throw reply.error().to_error();
+    if (!reply) throw std::move(reply).error();
 
     const Json summary = summarize_telegraf_results(reply->results);
-    if (ctx.json) {
-        ctx.print_json(telegraf_parse_json(*reply, summary));
-    } else {
-        ctx.write_str(telegraf_parse_text(*reply, summary));
-    }
+    output::show(ctx, telegraf_parse_json(*reply, summary),
+                 [&](const Json&) { return output::RawView{telegraf_parse_text(*reply, summary)}; });
     return json::u64_member(summary, "errors").value_or(0) > 0 ? kExitSampleErrors : kExitSuccess;
 }
 

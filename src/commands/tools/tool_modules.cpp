@@ -3,12 +3,12 @@
 #include <system_error>
 
 #include "tools/cache_files.hpp"
-#include "tools/server_calls.hpp"
 #include "wm/api/http_client.hpp"
 #include "wm/api/json_calls.hpp"
 #include "wm/api/retry.hpp"
 #include "wm/commands/arg_helpers.hpp"
-#include "wm/core/command_errors.hpp"
+#include "wm/commands/call.hpp"
+#include "wm/commands/command_errors.hpp"
 #include "wm/core/interrupt.hpp"
 #include "wm/core/io_error.hpp"
 #include "wm/core/json.hpp"
@@ -22,8 +22,6 @@ namespace wm::commands {
 namespace {
 
 namespace fs = std::filesystem;
-using tools::client_of;
-using tools::interrupt_of;
 
 // A sidecar holds 64 hexadecimal digits and a line feed; anything much larger
 // is not one.
@@ -110,20 +108,21 @@ Expected<void> ensure_directory(const fs::path& dir) {
 
 fs::path prepare_compiled_module_folder(const fs::path& cache_dir) {
     fs::path dir = compiled_module_folder(cache_dir);
-    if (auto error = plugins::create_cache_directory(dir)) throw error->to_error();
+    plugins::create_cache_directory(dir).or_throw();
     return dir;
 }
 
-std::string fetch_tool_module(const output::OutputContext& ctx, AgentKind kind, std::string_view version,
+std::string fetch_tool_module(const Call& call, AgentKind kind, std::string_view version,
                               std::string_view name, std::uint64_t max_bytes) {
+    const output::OutputContext& ctx = call.out();
     const fs::path folder = tool_module_folder(ctx.cache_dir);
     ensure_directory(folder).or_throw();
     const fs::path sidecar = folder / tool_module_sidecar_name(kind, version, name);
     const std::optional<CacheEntry> entry = find_cache_entry(folder, sidecar);
 
     const std::string path = tool_module_path(kind, version, name);
-    api::ApiClient& client = client_of(ctx);
-    Interrupt& interrupt = interrupt_of(ctx);
+    api::ApiClient& client = api_client(call);
+    Interrupt& interrupt = call.interrupt();
     // The download without an entity tag, refused answers as errors.
     auto download = [&] { return api::send_checked(client, api::ApiRequest(api::ApiMethod::GET, path), interrupt); };
 
@@ -181,17 +180,16 @@ std::optional<std::string> most_common_version(const Json& summary) {
     return std::move(best->version);
 }
 
-std::string default_agent_version(const output::OutputContext& ctx, AgentKind kind) {
+std::string default_agent_version(const Call& call, AgentKind kind) {
     const std::string kind_name(agent_kind_name(kind));
-    const Json summary = api::api_get_json(client_of(ctx), "/api/v1/agents/summary?kind=" + kind_name + "&group_by=version",
-                                           interrupt_of(ctx));
+    const Json summary = call.get_json("/api/v1/agents/summary?kind=" + kind_name + "&group_by=version");
     std::optional<std::string> version = most_common_version(summary);
     if (!version) throw no_agents_for_version_error(kind_name);
     return std::move(*version);
 }
 
-std::string tool_version(const output::OutputContext& ctx, AgentKind kind, const std::optional<std::string>& given) {
-    if (!given) return default_agent_version(ctx, kind);
+std::string tool_version(const Call& call, AgentKind kind, const std::optional<std::string>& given) {
+    if (!given) return default_agent_version(call, kind);
     path_segment_arg(*given, "version");
     return *given;
 }

@@ -2,12 +2,14 @@
 
 #include "tools/request_budget.hpp"
 #include "wm/commands/arg_helpers.hpp"
+#include "wm/commands/call.hpp"
 #include "wm/commands/tool_modules.hpp"
-#include "wm/core/command_errors.hpp"
+#include "wm/commands/command_errors.hpp"
 #include "wm/core/json.hpp"
 #include "wm/core/unicode.hpp"
 #include "wm/output/output_context.hpp"
 #include "wm/output/records.hpp"
+#include "wm/output/views.hpp"
 #include "wm/output/visible_text.hpp"
 #include "wm/plugins/requests.hpp"
 
@@ -21,8 +23,7 @@ constexpr int kExitProgramErrors = 3;
 
 // The elements of the text when it is one JSON array.
 std::optional<std::vector<Json>> json_array_elements(std::string_view text) {
-    json::ReadError error;
-    std::optional<Json> value = json::parse(text, error);
+    Expected<Json> value = json::parse(text);
     if (!value || !value->is_array()) return std::nullopt;
     return value->get<std::vector<Json>>();
 }
@@ -41,8 +42,7 @@ void append_line(std::string& out, std::string_view line) {
 }  // namespace
 
 std::vector<Json> read_events_text(std::string_view text, std::string_view path) {
-    json::ReadError error;
-    if (std::optional<Json> whole = json::parse(text, error)) {
+    if (Expected<Json> whole = json::parse(text)) {
         if (whole->is_array()) return whole->get<std::vector<Json>>();
         return {std::move(*whole)};
     }
@@ -50,8 +50,8 @@ std::vector<Json> read_events_text(std::string_view text, std::string_view path)
     const std::vector<std::string_view> lines = output::split_text_lines(text);
     for (std::size_t index = 0; index < lines.size(); ++index) {
         if (unicode::trim(lines[index]).empty()) continue;
-        std::optional<Json> event = json::parse(lines[index], error);
-        if (!event) throw file_line_context_error(path, index + 1, error.text());
+        Expected<Json> event = json::parse(lines[index]);
+        if (!event) throw file_line_context_error(path, index + 1, event.error().message());
         events.push_back(std::move(*event));
     }
     return events;
@@ -132,22 +132,19 @@ int vector_vrl_exit_code(const plugins::VrlResponse& reply) {
     return kExitSuccess;
 }
 
-int run_vector_vrl_command(const VectorVrlArgs& args, const output::OutputContext& ctx) {
+int run_vector_vrl_command(const VectorVrlArgs& args, const Call& call) {
+    const output::OutputContext& ctx = call.out();
     for (const std::string& argument : args.tables) split_table_arg(argument);
-    const std::string version = tool_version(ctx, AgentKind::Vector, args.version);
+    const std::string version = tool_version(call, AgentKind::Vector, args.version);
     const plugins::VrlRequest request = build_vector_vrl_request(args, ctx.cwd);
-    const std::string module = fetch_tool_module(ctx, AgentKind::Vector, version, "vrl");
+    const std::string module = fetch_tool_module(call, AgentKind::Vector, version, "vrl");
     const std::filesystem::path compiled = prepare_compiled_module_folder(ctx.cache_dir);
 
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(module.data());
     auto reply = plugins::run_vector_vrl_task(compiled, std::span<const std::uint8_t>(bytes, module.size()), request);
-    if (!reply) throw reply.error().to_error();
+    if (!reply) throw std::move(reply).error();
 
-    if (ctx.json) {
-        ctx.print_json(reply->to_json_value());
-    } else {
-        ctx.write_str(vector_vrl_text(*reply));
-    }
+    output::show(ctx, reply->to_json_value(), [&](const Json&) { return output::RawView{vector_vrl_text(*reply)}; });
     return vector_vrl_exit_code(*reply);
 }
 

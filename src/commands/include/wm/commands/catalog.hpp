@@ -10,11 +10,9 @@
 #include "wm/core/json_fwd.hpp"
 #include "wm/core/kinds.hpp"
 
-namespace wm::output {
-struct OutputContext;
-}
-
 namespace wm::commands {
+
+class Call;
 
 struct CatalogShow {
     AgentKind kind = AgentKind::Telegraf;
@@ -33,7 +31,7 @@ struct CatalogSearch {
 std::optional<std::string> newest_bundle_version(const Json& bundles, AgentKind kind);
 // newest_bundle_version of GET /api/v1/catalog/bundles; "no catalog bundle
 // for {kind}" without one.
-std::string resolve_catalog_version(const output::OutputContext& ctx, AgentKind kind);
+std::string resolve_catalog_version(const Call& call, AgentKind kind);
 
 // "/api/v1/catalog/{kind}/{version}/plugins/{section}/{plugin}" for
 // SECTION.PLUGIN split at its first dot; "expected SECTION.PLUGIN, e.g.
@@ -42,7 +40,7 @@ std::string catalog_plugin_path(AgentKind kind, const std::string& version, cons
 // "/api/v1/catalog/{kind}/{version}/plugins?q={query}".
 std::string catalog_search_path(AgentKind kind, const std::string& version, const std::string& query);
 
-int run_catalog_show(const CatalogShow& show, const output::OutputContext& ctx);
-int run_catalog_search(const CatalogSearch& search, const output::OutputContext& ctx);
+int run_catalog_show(const CatalogShow& show, const Call& call);
+int run_catalog_search(const CatalogSearch& search, const Call& call);
 
 }  // namespace wm::commands

@@ -12,10 +12,6 @@
 
 #include "wm/core/json_fwd.hpp"
 
-namespace wm::output {
-struct OutputContext;
-}
-
 namespace wm::plugins {
 struct SampleResult;
 struct TelegrafParseRequest;
@@ -23,6 +19,8 @@ struct TelegrafParseResponse;
 }  // namespace wm::plugins
 
 namespace wm::commands {
+
+class Call;
 
 struct TelegrafParseArgs {
     std::optional<std::string> version;
@@ -56,6 +54,6 @@ std::string telegraf_parse_text(const plugins::TelegrafParseResponse& reply, con
 Json telegraf_parse_json(const plugins::TelegrafParseResponse& reply, const Json& summary);
 
 // The whole command; returns 3 when a result has an error, else 0.
-int run_telegraf_parse_command(const TelegrafParseArgs& args, const output::OutputContext& ctx);
+int run_telegraf_parse_command(const TelegrafParseArgs& args, const Call& call);
 
 }  // namespace wm::commands

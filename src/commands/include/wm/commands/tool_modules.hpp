@@ -27,11 +27,9 @@
 #include "wm/core/json_fwd.hpp"
 #include "wm/core/kinds.hpp"
 
-namespace wm::output {
-struct OutputContext;
-}
-
 namespace wm::commands {
+
+class Call;
 
 // The largest module accepted from the server or the cache (256 MiB).
 inline constexpr std::uint64_t kMaxToolModuleBytes = 268'435'456;
@@ -50,7 +48,7 @@ std::string tool_module_path(AgentKind kind, std::string_view version, std::stri
 // it is unchanged or cannot be reached (then "offline ({cause}); using the
 // cached module" goes to standard error). A module larger than `max_bytes`
 // is refused. Throws the command error.
-std::string fetch_tool_module(const output::OutputContext& ctx, AgentKind kind, std::string_view version,
+std::string fetch_tool_module(const Call& call, AgentKind kind, std::string_view version,
                               std::string_view name, std::uint64_t max_bytes = kMaxToolModuleBytes);
 
 // Creates the directory and every missing parent; an existing one is fine.
@@ -81,10 +79,10 @@ std::optional<std::string> most_common_version(const Json& summary);
 // The most common version among the tenant's agents of the kind, from
 // GET /api/v1/agents/summary; "no {kind} agents to take the version from;
 // give --version" (a usage error) without one.
-std::string default_agent_version(const output::OutputContext& ctx, AgentKind kind);
+std::string default_agent_version(const Call& call, AgentKind kind);
 
 // The version to fetch modules for: `given` when present (refused as a path
 // segment when empty, "." or ".."), else default_agent_version.
-std::string tool_version(const output::OutputContext& ctx, AgentKind kind, const std::optional<std::string>& given);
+std::string tool_version(const Call& call, AgentKind kind, const std::optional<std::string>& given);
 
 }  // namespace wm::commands

@@ -14,16 +14,14 @@
 #include "wm/core/json_fwd.hpp"
 #include "wm/core/result.hpp"
 
-namespace wm::output {
-struct OutputContext;
-}
-
 namespace wm::plugins {
 struct VrlRequest;
 struct VrlResponse;
 }  // namespace wm::plugins
 
 namespace wm::commands {
+
+class Call;
 
 struct VectorVrlArgs {
     std::optional<std::string> version;
@@ -61,6 +59,6 @@ std::string vector_vrl_text(const plugins::VrlResponse& reply);
 int vector_vrl_exit_code(const plugins::VrlResponse& reply);
 
 // The whole command.
-int run_vector_vrl_command(const VectorVrlArgs& args, const output::OutputContext& ctx);
+int run_vector_vrl_command(const VectorVrlArgs& args, const Call& call);
 
 }  // namespace wm::commands

@@ -116,7 +116,7 @@ private:
 // Creates `dir` and every missing parent with mode 0700, as create() does for
 // the cache directory, so that a caller can prepare it the same way. Failure:
 // Cache with `dir` as the path.
-std::optional<PluginError> create_cache_directory(const std::filesystem::path& dir);
+Expected<void> create_cache_directory(const std::filesystem::path& dir);
 
 template <>
 Expected<RawResponse> PluginHost::run<RawResponse>(const ModuleRef& ref, std::string_view request,
