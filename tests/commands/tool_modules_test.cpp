@@ -210,6 +210,20 @@ TEST_F(ToolModuleCache, AModuleLargerThanTheLimitIsNeitherStoredNorUsed) {
     EXPECT_TRUE(fs::is_empty(folder()));
 }
 
+TEST_F(ToolModuleCache, AnAnswerThatIsNoModuleIsNotKept) {
+    // A portal's page must not take the place of the module the sidecar names.
+    seed();
+    api->reply(200, "<html><body>Sign in to the network</body></html>");
+    try {
+        fetch();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.full_text(), "module parsers 1.30.0: the server's answer is not a WebAssembly module");
+    }
+    EXPECT_EQ(TempDir::read(folder() / "telegraf-1.30.0-parsers.sha256"), sha + "\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 2);
+}
+
 TEST(DefaultAgentVersion, TheMostCommonVersionWithTheGreatestTextAmongEqualCounts) {
     struct Case {
         const char* groups;

@@ -74,6 +74,12 @@ std::string store_module(const fs::path& folder, const fs::path& sidecar, std::s
         throw Error("module " + std::string(name) + " " + std::string(version) + ": larger than " +
                     std::to_string(max_bytes) + " bytes");
     }
+    // A page of a proxy or a portal answered with 200 is no module; kept, it
+    // would take the place of the good module that the sidecar names.
+    if (!body.starts_with(std::string_view("\0asm", 4))) {
+        throw Error("module " + std::string(name) + " " + std::string(version) +
+                    ": the server's answer is not a WebAssembly module");
+    }
     const std::string digest = sha256_text(body);
     tools::replace_cache_file(folder, digest + ".wasm", body).or_throw();
     tools::replace_cache_file(folder, sidecar.filename().native(), digest + "\n").or_throw();
