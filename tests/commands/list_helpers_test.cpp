@@ -42,27 +42,6 @@ TEST(VersionOrder, Cases) {
     EXPECT_EQ(key.text, "1.2.3-rc.1+b7");
 }
 
-TEST(RunnerRowOrder, GroupsWithoutTheLabelComeLastAndCellsBreakTies) {
-    // Rows arrive one by one and are each moved into place.
-    const std::vector<RunnerRow> arrivals = {
-        {"b", {"host-2"}}, {"-", {"host-0"}}, {"a", {"host-9"}},     {"b", {"host-1"}},
-        {"", {"x"}},       {"a", {"host-9", "z"}}, {"a", {"host-9"}}, {"-", {"host-a"}},
-    };
-    std::vector<RunnerRow> rows;
-    for (const RunnerRow& row : arrivals) {
-        rows.push_back(row);
-        insert_sorted_runner_row(rows);
-    }
-    std::vector<std::string> order;
-    for (const RunnerRow& row : rows) {
-        std::string text = row.group;
-        for (const std::string& cell : row.cells) text += "/" + cell;
-        order.push_back(text);
-    }
-    EXPECT_EQ(order, (std::vector<std::string>{"/x", "a/host-9", "a/host-9", "a/host-9/z", "b/host-1", "b/host-2",
-                                               "-/host-0", "-/host-a"}));
-}
-
 TEST(DirectoryOrder, ByFileNameBytes) {
     api::testing::TempDir dir;
     for (const char* name : {"b.js", "a.js", "B.js", "\xc3\xa9.js", "a"}) dir.write(name, "");

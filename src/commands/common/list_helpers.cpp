@@ -57,22 +57,6 @@ VersionKey version_sort_key(std::string_view version) {
 
 bool version_less(std::string_view a, std::string_view b) { return key_less(version_sort_key(a), version_sort_key(b)); }
 
-bool runner_row_less(const RunnerRow& a, const RunnerRow& b) {
-    const bool a_none = a.group == "-";
-    const bool b_none = b.group == "-";
-    if (a_none != b_none) return b_none;
-    if (a.group != b.group) return a.group < b.group;
-    return std::lexicographical_compare(a.cells.begin(), a.cells.end(), b.cells.begin(), b.cells.end());
-}
-
-void insert_sorted_runner_row(std::vector<RunnerRow>& rows) {
-    if (rows.size() < 2) return;
-    RunnerRow last = std::move(rows.back());
-    rows.pop_back();
-    auto at = std::upper_bound(rows.begin(), rows.end(), last, runner_row_less);
-    rows.insert(at, std::move(last));
-}
-
 std::vector<std::filesystem::directory_entry> sort_dir_entries_by_name(
     std::vector<std::filesystem::directory_entry> entries) {
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {

@@ -1,8 +1,9 @@
 #pragma once
 // Orders and filters of lists that several command families share: the order
-// of version texts (the newest catalog bundle), the order of the runner
-// table's rows, the order in which a directory's entries are walked, and three
-// filters and maps over JSON lists. Pure functions; none fails.
+// of version texts (the newest catalog bundle), the order in which a
+// directory's entries are walked, and three filters and maps over JSON lists.
+// (The runner table's row order is the runner printer's, wm/output/runner.hpp.)
+// Pure functions; none fails.
 
 #include <cstdint>
 #include <filesystem>
@@ -34,23 +35,6 @@ VersionKey version_sort_key(std::string_view version);
 // By major, minor and patch, then by the key's text byte by byte (a prefix
 // first). Versions with equal keys are neither less nor greater: sort stably.
 bool version_less(std::string_view a, std::string_view b);
-
-// --- runner table -----------------------------------------------------------
-
-// A row of the runner table: the value of the grouping label ("-" when the
-// runner has none, empty when no grouping was asked for) and the cells.
-struct RunnerRow {
-    std::string group;
-    std::vector<std::string> cells;
-};
-
-// Rows of the group "-" come after every other group; otherwise groups, then
-// cells one by one, compare byte by byte, a row whose cells run out first
-// coming first.
-bool runner_row_less(const RunnerRow& a, const RunnerRow& b);
-// `rows` is sorted up to its last row; moves that row behind every row that
-// does not sort after it (so equal rows keep their input order).
-void insert_sorted_runner_row(std::vector<RunnerRow>& rows);
 
 // --- directory walk ---------------------------------------------------------
 
