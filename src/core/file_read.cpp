@@ -10,13 +10,15 @@
 
 namespace wm {
 
-Expected<std::string> read_file_bytes(const std::filesystem::path& path) {
+Expected<std::string> read_file_bytes(const std::filesystem::path& path, std::uint64_t max_bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return io_error(errno);
     std::string out;
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    while (out.size() <= max_bytes) {
+        const std::uint64_t left = max_bytes - out.size();  // one byte more shows that the file is larger
+        const std::size_t wanted = left >= sizeof buffer ? sizeof buffer : static_cast<std::size_t>(left) + 1;
+        const ssize_t n = ::read(fd, buffer, wanted);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int code = errno;

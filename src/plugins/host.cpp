@@ -126,6 +126,11 @@ struct PluginHost::Impl {
                                                                      std::span<const std::uint8_t> bytes);
 };
 
+Expected<void> create_cache_directory(const std::filesystem::path& dir) {
+    if (auto error = detail::create_private_directories(dir)) return error->to_error();
+    return {};
+}
+
 PluginHostConfig PluginHostConfig::for_commands(std::optional<std::filesystem::path> cache_dir) {
     PluginHostConfig config;
     config.cache_dir = std::move(cache_dir);

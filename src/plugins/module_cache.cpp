@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "wm/core/io_error.hpp"
+#include "wm/core/unique_file.hpp"
 
 namespace wm::plugins::detail {
 
@@ -25,43 +25,8 @@ constexpr std::size_t kHeaderSize = 8 + 32 + 32;
 // Larger files are not read; a module of this size would not be one we wrote.
 constexpr std::uint64_t kMaxCacheFileBytes = std::uint64_t{1} << 31;
 
-std::atomic<std::uint64_t> temp_counter{0};
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now; returns 0 or the errno of a failed close.
-    int close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
-
 // Not writable by others and owned by this user.
 bool is_private(const struct stat& st) { return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0; }
-
-int write_all(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -96,7 +61,7 @@ std::optional<PluginError> create_private_directories(const fs::path& dir) {
 
 std::optional<std::vector<std::uint8_t>> read_cache_file(const fs::path& file, const ModuleId& id) {
     // O_NONBLOCK so that a FIFO planted under the name cannot block the open.
-    Fd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !is_private(st)) return std::nullopt;
@@ -127,28 +92,21 @@ std::optional<PluginError> write_cache_file(const fs::path& dir, const fs::path&
     std::memcpy(header + 8, id.digest.data(), 32);
     SHA256(serialized.data(), serialized.size(), header + 40);
 
-    // A name left behind by an earlier process with the same id is skipped:
-    // the file is only ever created new, never opened as it is.
-    fs::path temp;
-    int fd_value = -1;
-    int err = 0;
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        temp = dir / ("tmp" + std::to_string(::getpid()) + "-" + std::to_string(temp_counter.fetch_add(1)));
-        fd_value = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd_value >= 0) break;
-        err = errno;
-        if (err != EEXIST) break;
-    }
-    if (fd_value < 0) return PluginError::cache(temp, io_error_text(err));
+    // A name left behind by an earlier process is skipped: the file is only
+    // ever created new, never opened as it is.
+    NewFile temp = create_new_file(dir, "tmp", 0600);
+    if (temp.error != 0) return PluginError::cache(temp.path, io_error_text(temp.error));
 
-    Fd fd(fd_value);
-    err = write_all(fd.get(), header, sizeof header);
-    if (err == 0) err = write_all(fd.get(), serialized.data(), serialized.size());
-    const int close_err = fd.close();
+    const auto bytes = [](const std::uint8_t* data, std::size_t size) {
+        return std::string_view(reinterpret_cast<const char*>(data), size);
+    };
+    int err = write_all(temp.fd.get(), bytes(header, sizeof header));
+    if (err == 0) err = write_all(temp.fd.get(), bytes(serialized.data(), serialized.size()));
+    const int close_err = temp.fd.close();
     if (err == 0) err = close_err;
-    if (err != 0) return PluginError::cache(temp, io_error_text(err));
+    if (err != 0) return PluginError::cache(temp.path, io_error_text(err));
 
-    if (::rename(temp.c_str(), file.c_str()) != 0) return PluginError::cache(file, io_error_text(errno));
+    if (::rename(temp.path.c_str(), file.c_str()) != 0) return PluginError::cache(file, io_error_text(errno));
     return std::nullopt;
 }
 

@@ -36,6 +36,10 @@ struct CommandHarness {
     Interrupt* interrupt = nullptr;
     // Standard input; without it the command has none to read.
     std::optional<std::string> stdin_text;
+    // The per-user cache directory of the run.
+    std::filesystem::path cache_dir;
+    // A client used in place of the fake one (a real client of a loopback server).
+    api::ApiClientPtr client;
 
     const std::vector<api::ApiRequest>& requests() const { return api->requests; }
 
@@ -67,7 +71,8 @@ struct CommandHarness {
         ctx.no_wait = parsed.global.no_wait;
         ctx.poll_interval = std::chrono::milliseconds(0);
         ctx.cwd = cwd;
-        ctx.api = api;
+        ctx.cache_dir = cache_dir;
+        ctx.api = client ? client : api;
         ctx.interrupt = interrupt;
         try {
             r.code = run_command(parsed.command, ctx);

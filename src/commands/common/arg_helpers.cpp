@@ -1,41 +1,14 @@
 #include "wm/commands/arg_helpers.hpp"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstdint>
 
 #include "wm/commands/command_errors.hpp"
 #include "wm/commands/object_segment.hpp"
-#include "wm/core/io_error.hpp"
+#include "wm/core/file_read.hpp"
 #include "wm/core/json.hpp"
 #include "wm/core/utf8.hpp"
 
 namespace wm::commands {
-
-namespace {
-
-// The bytes of a file, or the I/O error's text.
-Result<std::string> read_file_bytes(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(last_io_error_text());
-    std::string bytes;
-    char buffer[65536];
-    while (true) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            std::string text = last_io_error_text();
-            ::close(fd);
-            return fail(std::move(text));
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return bytes;
-}
-
-}  // namespace
 
 LabelSelector parse_selector_option(std::string_view text) {
     Result<LabelSelector> selector = LabelSelector::parse(text);
@@ -58,10 +31,23 @@ std::map<std::string, std::string> parse_key_value_args(const std::vector<std::s
 }
 
 std::string read_text_file(const std::filesystem::path& path) {
-    Result<std::string> bytes = read_file_bytes(path);
-    if (!bytes) throw io_error_at_path(path.string(), bytes.error());
+    Expected<std::string> bytes = read_file_bytes(path);
+    if (!bytes) throw io_error_at_path(path.string(), bytes.error().message());
     if (!utf8::is_valid(*bytes)) throw io_error_at_path(path.string(), "stream did not contain valid UTF-8");
     return std::move(bytes).value();
+}
+
+std::optional<std::string> read_file_at_most(const std::filesystem::path& path, std::uint64_t max_bytes) {
+    Expected<std::string> bytes = read_file_bytes(path, max_bytes);
+    if (!bytes) throw io_error_at_path(path.string(), bytes.error().message());
+    if (bytes->size() > max_bytes) return std::nullopt;
+    return std::move(bytes).value();
+}
+
+std::optional<std::string> read_text_file_at_most(const std::filesystem::path& path, std::uint64_t max_bytes) {
+    std::optional<std::string> text = read_file_at_most(path, max_bytes);
+    if (text && !utf8::is_valid(*text)) throw io_error_at_path(path.string(), "stream did not contain valid UTF-8");
+    return text;
 }
 
 Json read_json_file(const std::filesystem::path& path) {

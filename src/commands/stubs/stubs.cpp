@@ -193,20 +193,6 @@ Family suite_family() {
     return kRows;
 }
 
-Family telegraf_parse_family() {
-    static constexpr CommandRow kRows[] = {
-        unavailable("telegraf-parse", "Run a Telegraf parser on samples in local wasm", LocalRead),
-    };
-    return kRows;
-}
-
-Family vector_vrl_family() {
-    static constexpr CommandRow kRows[] = {
-        unavailable("vector-vrl", "Run a VRL program (a remap source) on events in local wasm", LocalRead),
-    };
-    return kRows;
-}
-
 Family import_family() {
     static constexpr CommandRow kRows[] = {
         group("import", "Import existing agent configs into the working copy"),
@@ -218,15 +204,6 @@ Family import_family() {
         unavailable("import hiera", "Turn a Hiera 5 hierarchy's telegraf::* data into Telegraf layers, a precedence band per level", LocalStage),
         unavailable("import filebeat", "Turn filebeat.yml, or a directory of Filebeat instances of one host, into an Elastic Agent layer with routes", LocalStage),
         unavailable("import winlogbeat", "Turn winlogbeat.yml, or a directory of Winlogbeat instances of one host, into an Elastic Agent layer with routes", LocalStage),
-    };
-    return kRows;
-}
-
-Family catalog_family() {
-    static constexpr CommandRow kRows[] = {
-        group("catalog", "Plugins and options of the catalog"),
-        unavailable("catalog show", "A plugin: options, schema, sample and docs", RemoteRead),
-        unavailable("catalog search", "Search plugins", RemoteRead),
     };
     return kRows;
 }

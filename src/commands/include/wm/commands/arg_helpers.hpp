@@ -4,7 +4,9 @@
 // hold text or JSON. Mistaken arguments are usage errors (exit code 2); file
 // errors are plain errors (exit code 1). All throw wm::Error.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -31,6 +33,11 @@ std::map<std::string, std::string> parse_key_value_args(const std::vector<std::s
 
 // The whole file as UTF-8 text; "{path}: {I/O error}" on failure.
 std::string read_text_file(const std::filesystem::path& path);
+// The whole file when it holds at most `max_bytes`, else nothing; no more
+// than one byte beyond the limit is read. "{path}: {I/O error}" on failure.
+std::optional<std::string> read_file_at_most(const std::filesystem::path& path, std::uint64_t max_bytes);
+// The same as UTF-8 text.
+std::optional<std::string> read_text_file_at_most(const std::filesystem::path& path, std::uint64_t max_bytes);
 
 // One JSON value (white space around it allowed); "{path}: {reader message at
 // line L column C}" on failure. The file's content is never quoted in the

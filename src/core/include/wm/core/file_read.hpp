@@ -5,7 +5,9 @@
 //     auto text = read_file_bytes(path);
 //     if (!text) throw std::move(text).error().wrap(display_path(path));
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "wm/core/expected.hpp"
@@ -14,7 +16,10 @@ namespace wm {
 
 // The file's bytes, unchanged; the error is io_error() of the failing call
 // (opening a folder fails on the read, "Is a directory (os error 21)").
-Expected<std::string> read_file_bytes(const std::filesystem::path& path);
+// Reading stops once more than `max_bytes` came: a result longer than that
+// tells the caller that the file is larger (or a pipe that goes on).
+Expected<std::string> read_file_bytes(const std::filesystem::path& path,
+                                      std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max());
 
 // A path as messages show it: invalid UTF-8 replaced by U+FFFD.
 std::string display_path(const std::filesystem::path& path);

@@ -113,6 +113,11 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Creates `dir` and every missing parent with mode 0700, as create() does for
+// the cache directory, so that a caller can prepare it the same way. Failure:
+// Cache with `dir` as the path.
+Expected<void> create_cache_directory(const std::filesystem::path& dir);
+
 template <>
 Expected<RawResponse> PluginHost::run<RawResponse>(const ModuleRef& ref, std::string_view request,
                                                        const ClockTime& clock);
