@@ -46,14 +46,6 @@ const std::map<std::string, std::string> kReplies = {
     {"DELETE /api/v1/role-bindings/b1", R"({"deleted": "b1"})"},
 };
 
-RawHttpServer scripted_server() {
-    return RawHttpServer([](const RawRequest& request) {
-        auto found = kReplies.find(target_of(request));
-        if (found == kReplies.end()) return RawHttpServer::reply(404, R"({"title": "Not Found"})");
-        return RawHttpServer::reply(found->second.empty() ? 204 : 200, found->second);
-    });
-}
-
 struct Sent {
     std::string target;
     std::string body;  // empty: no body
@@ -112,7 +104,7 @@ TEST(AdminProcess, EveryPathSendsItsRequests) {
     };
     for (const Case& c : cases) {
         const std::string line = c.args[0] + " " + c.args[1] + " " + c.args[2];
-        RawHttpServer server = scripted_server();
+        RawHttpServer server = wm::testing::scripted_server(kReplies);
         Outcome r = run_wendlectl(server.url(), c.args);
         EXPECT_EQ(r.code, 0) << line << "\n" << r.err;
         EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << line;
