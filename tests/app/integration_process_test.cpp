@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "loopback_run.hpp"
 #include "raw_http_server.hpp"
 #include "spawn_process.hpp"
 #include "temp_dir.hpp"
@@ -71,13 +72,7 @@ const std::map<std::string, std::string> kReplies = {
     {"GET /api/v1/workloads", R"({"items": []})"},
 };
 
-RawHttpServer scripted_server() {
-    return RawHttpServer([](const RawRequest& request) {
-        auto found = kReplies.find(target_of(request));
-        if (found == kReplies.end()) return RawHttpServer::reply(404, R"({"title": "Not Found"})");
-        return RawHttpServer::reply(found->second.empty() ? 204 : 200, found->second);
-    });
-}
+RawHttpServer scripted_server() { return wm::testing::scripted_server(kReplies); }
 
 struct Sent {
     std::string target;

@@ -3,6 +3,7 @@
 // the server and a token from the environment; and the request target the
 // server saw.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,17 @@ inline Outcome run_wendlectl(const std::string& server, const std::vector<std::s
 inline std::string target_of(const api::testing::RawRequest& request) {
     std::string line = request.request_line();
     return line.substr(0, line.rfind(' '));
+}
+
+// A server that answers each "METHOD /path?query" from `replies` (200 with
+// the body, 204 for an empty one) and anything else with a 404.
+inline api::testing::RawHttpServer scripted_server(const std::map<std::string, std::string>& replies) {
+    using api::testing::RawHttpServer;
+    return RawHttpServer([&replies](const api::testing::RawRequest& request) {
+        auto found = replies.find(target_of(request));
+        if (found == replies.end()) return RawHttpServer::reply(404, R"({"title": "Not Found"})");
+        return RawHttpServer::reply(found->second.empty() ? 204 : 200, found->second);
+    });
 }
 
 }  // namespace wm::testing

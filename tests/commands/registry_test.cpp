@@ -69,7 +69,7 @@ TEST(Registry, EffectsAssistantFlagsAndUsage) {
     EXPECT_EQ(find("validate").usage, "wendlectl validate [OPTIONS] [PATHS]...");
     EXPECT_EQ(find("login").usage, "wendlectl login [OPTIONS] <SERVER>");
     EXPECT_EQ(find("agents").usage, "wendlectl agents [OPTIONS] [COMMAND]");
-    EXPECT_EQ(find("team member add").usage, "wendlectl team member add [OPTIONS]");
+    EXPECT_EQ(find("team member add").usage, "wendlectl team member add [OPTIONS] <TEAM> <USER>");
     EXPECT_EQ(find("tenant show").about, "Limits and usage");
 
     for (const RegistryEntry& e : entries) {

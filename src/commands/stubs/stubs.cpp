@@ -208,43 +208,6 @@ Family import_family() {
     return kRows;
 }
 
-Family user_family() {
-    static constexpr CommandRow kRows[] = {
-        group("user", "Tenant members"),
-        unavailable("user list", "Tenant members", RemoteRead),
-        unavailable("user add", "Add a local user as a member", RemoteWrite),
-        unavailable("user disable", "Disable a member", RemoteWrite),
-        unavailable("user enable", "Enable a member", RemoteWrite),
-    };
-    return kRows;
-}
-
-Family team_family() {
-    static constexpr CommandRow kRows[] = {
-        group("team", "Teams"),
-        unavailable("team list", "Teams", RemoteRead),
-        unavailable("team show", "A team with its members", RemoteRead),
-        unavailable("team create", "Create a team", RemoteWrite),
-        unavailable("team update", "Update a team", RemoteWrite),
-        unavailable("team delete", "Delete a team", RemoteWrite),
-        group("team member", "Team members"),
-        unavailable("team member add", "Add a member", RemoteWrite),
-        unavailable("team member remove", "Remove a member", RemoteWrite),
-    };
-    return kRows;
-}
-
-Family role_binding_family() {
-    static constexpr CommandRow kRows[] = {
-        group("role-binding", "Role bindings"),
-        unavailable("role-binding list", "Role bindings", RemoteRead),
-        unavailable("role-binding create", "Bind a role", RemoteWrite),
-        unavailable("role-binding review", "Record a review of a role binding", RemoteWrite),
-        unavailable("role-binding delete", "Delete a role binding", RemoteWrite),
-    };
-    return kRows;
-}
-
 Family service_account_family() {
     static constexpr CommandRow kRows[] = {
         group("service-account", "Service accounts"),

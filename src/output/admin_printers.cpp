@@ -1,0 +1,59 @@
+#include "wm/output/admin_printers.hpp"
+
+#include <vector>
+
+#include "reply_access.hpp"
+#include "wm/core/json.hpp"
+#include "wm/output/table.hpp"
+#include "wm/output/views.hpp"
+
+namespace wm::output {
+
+namespace {
+
+const std::vector<TableColumn> kUserColumns = {{"ID", "id"},           {"KIND", "kind"},   {"NAME", "display_name"},
+                                               {"SUBJECT", "subject"}, {"EMAIL", "email"}, {"TEAMS", "teams"},
+                                               {"DISABLED", "disabled"}};
+const std::vector<TableColumn> kTeamColumns = {{"SLUG", "slug"},
+                                               {"NAME", "display_name"},
+                                               {"SOURCE", "source"},
+                                               {"EXTERNAL ID", "external_id"},
+                                               {"ID", "id"}};
+const std::vector<TableColumn> kTeamMemberColumns = {
+    {"MEMBER", "display_name"}, {"SUBJECT", "subject"}, {"EMAIL", "email"}, {"ID", "id"}};
+const std::vector<TableColumn> kRoleBindingColumns = {
+    {"ID", "id"},           {"SUBJECT", "subject_kind"}, {"SUBJECT ID", "subject_id"},
+    {"ROLE", "role"},       {"SCOPE", "scope"},          {"EXPIRES", "expires_at"},
+    {"EXPIRED", "expired"}, {"REVIEW DUE", "review_due"}, {"REVIEWED", "reviewed_at"}};
+
+DetailView team_view(const Json& team) {
+    DetailView view;
+    view.fields = {{"team", json_field_text(team, "slug")},
+                   {"name", json_field_text(team, "display_name")},
+                   {"source", json_field_text(team, "source")},
+                   {"external id", json_field_text(team, "external_id")},
+                   {"id", json_field_text(team, "id")}};
+    DetailView::Section members;
+    members.indent = 0;
+    members.table = "\n" + format_json_table(detail::member_or_null(team, "members"), kTeamMemberColumns);
+    view.sections.push_back(std::move(members));
+    return view;
+}
+
+}  // namespace
+
+void print_user_list(const OutputContext& ctx, const Json& reply) {
+    show(ctx, reply, [](const Json& r) { return items_view(r, kUserColumns); });
+}
+
+void print_team_list(const OutputContext& ctx, const Json& reply) {
+    show(ctx, reply, [](const Json& r) { return items_view(r, kTeamColumns); });
+}
+
+void print_team_detail(const OutputContext& ctx, const Json& team) { show(ctx, team, team_view); }
+
+void print_role_binding_list(const OutputContext& ctx, const Json& reply) {
+    show(ctx, reply, [](const Json& r) { return items_view(r, kRoleBindingColumns); });
+}
+
+}  // namespace wm::output
