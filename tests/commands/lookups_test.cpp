@@ -104,7 +104,6 @@ TEST(ResolveObjectId, TheFirstRowOfTheNameDecidesOrItFails) {
         R"({"items": [{"name": "Edge", "id": "a1"}, {"name": "edge ", "id": "a2"}]})",
         R"({"items": {"name": "edge", "id": "a1"}})",
         R"([{"name": "edge", "id": "a1"}])",
-        "<html>busy</html>",
         "",
     };
     for (const char* reply : replies) {
@@ -115,6 +114,18 @@ TEST(ResolveObjectId, TheFirstRowOfTheNameDecidesOrItFails) {
             ADD_FAILURE() << reply;
         } catch (const Error& e) {
             EXPECT_EQ(e.full_text(), "no edge in /api/v1/trust-anchors") << reply;
+            EXPECT_EQ(exit_code_of_error(e), 1);
+        }
+    }
+    // A page that is not JSON says so rather than that the name is missing.
+    {
+        LookupCall t;
+        t.api->reply(200, "<html>busy</html>");
+        try {
+            resolve_object_id(t.call, "/api/v1/trust-anchors", "name", "edge");
+            ADD_FAILURE();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.full_text(), "the server's answer to GET /api/v1/trust-anchors is not JSON");
             EXPECT_EQ(exit_code_of_error(e), 1);
         }
     }
