@@ -98,9 +98,16 @@ TEST(RolloutWait, StatesCompareExactlyAndFailuresEndTheWait) {
     conflict.h.api->reply(409, R"({"title": "Conflict"})");
     EXPECT_EQ(conflict.h.run({"rollout", "wait", "x"}).code, 3);
 
-    WaitRun truncated;
-    truncated.h.api->reply(200, R"({"number": 5, "sta)");
-    EXPECT_EQ(truncated.h.run({"rollout", "wait", "x"}).code, 1);
+    // A cut-off body or an HTML page is no rollout: the wait ends instead of
+    // polling for ever.
+    for (std::string body : {R"({"number": 5, "sta)", "<html>login</html>"}) {
+        WaitRun bad;
+        bad.h.api->reply(200, body);
+        Outcome b = bad.h.run({"rollout", "wait", "x"});
+        EXPECT_EQ(b.code, 1) << body;
+        EXPECT_EQ(b.err, "error: the server's reply for rollout x is not a JSON object\n") << body;
+        EXPECT_EQ(bad.h.requests().size(), 1u);
+    }
 }
 
 TEST(RolloutWait, CtrlCEndsTheWaitAndSendsNothingMore) {

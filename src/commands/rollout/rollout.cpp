@@ -104,6 +104,9 @@ int run_wait(Call& call) {
     std::string last_line;
     for (;;) {
         Json rollout = call.get_json(path);
+        // A page that is not a rollout at all (a proxy's HTML, a cut-off
+        // body) would otherwise be polled for ever.
+        if (!rollout.is_object()) throw Error("the server's reply for rollout " + call.arg(kRo) + " is not a JSON object");
         RolloutPoll poll = read_rollout_poll(rollout);
         if (poll.line != last_line) {
             call.out().eprintln(poll.line);
