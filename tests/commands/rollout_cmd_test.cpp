@@ -100,12 +100,17 @@ TEST(RolloutWait, StatesCompareExactlyAndFailuresEndTheWait) {
 
     // A cut-off body or an HTML page is no rollout: the wait ends instead of
     // polling for ever.
-    for (std::string body : {R"({"number": 5, "sta)", "<html>login</html>"}) {
+    const std::vector<std::pair<std::string, std::string>> bad_replies = {
+        {R"({"number": 5, "sta)", "error: the server's answer to GET /api/v1/rollouts/x is not JSON\n"},
+        {"<html>login</html>", "error: the server's answer to GET /api/v1/rollouts/x is not JSON\n"},
+        {"[1, 2]", "error: the server's reply for rollout x is not a JSON object\n"},
+    };
+    for (const auto& [body, err] : bad_replies) {
         WaitRun bad;
         bad.h.api->reply(200, body);
         Outcome b = bad.h.run({"rollout", "wait", "x"});
         EXPECT_EQ(b.code, 1) << body;
-        EXPECT_EQ(b.err, "error: the server's reply for rollout x is not a JSON object\n") << body;
+        EXPECT_EQ(b.err, err) << body;
         EXPECT_EQ(bad.h.requests().size(), 1u);
     }
 }
