@@ -4,6 +4,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <string.h>
+
 #include <cerrno>
 
 #include "file_io.hpp"
@@ -36,48 +38,95 @@ Console::~Console() = default;
 
 std::string api_token_prompt() { return "API token (" + std::string(kApiTokenPrefix) + "\u2026): "; }
 
-std::string TerminalConsole::read_line_hidden() {
-    struct termios original {};
-    if (::tcgetattr(fd_, &original) != 0) throw detail::os_error(errno);
-    struct termios quiet = original;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+namespace {
 
-    g_saved_termios = original;
-    g_saved_fd = fd_;
-    struct sigaction action {};
-    struct sigaction previous_int {};
-    struct sigaction previous_term {};
-    action.sa_handler = restore_echo_and_die;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, &previous_int);
-    ::sigaction(SIGTERM, &action, &previous_term);
+// The echo of a terminal switched off for the life of the object, and put back
+// when it goes, or by the handler of SIGINT and SIGTERM if one of them ends
+// the process first.
+class QuietTerminal {
+public:
+    explicit QuietTerminal(int fd) : fd_(fd) {
+        if (::tcgetattr(fd_, &original_) != 0) throw detail::os_error(errno);
+        struct termios quiet = original_;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
 
-    auto restore = [&] {
-        ::tcsetattr(fd_, TCSANOW, &original);
-        ::sigaction(SIGINT, &previous_int, nullptr);
-        ::sigaction(SIGTERM, &previous_term, nullptr);
-    };
-    if (::tcsetattr(fd_, TCSANOW, &quiet) != 0) {
-        int code = errno;
-        restore();
-        throw detail::os_error(code);
-    }
-    std::string line;
-    for (;;) {
-        char c = 0;
-        ssize_t n = ::read(fd_, &c, 1);
-        if (n < 0) {
-            if (errno == EINTR) continue;
+        g_saved_termios = original_;
+        g_saved_fd = fd_;
+        struct sigaction action {};
+        action.sa_handler = restore_echo_and_die;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &previous_int_);
+        ::sigaction(SIGTERM, &action, &previous_term_);
+        if (::tcsetattr(fd_, TCSANOW, &quiet) != 0) {
             int code = errno;
             restore();
             throw detail::os_error(code);
         }
-        if (n == 0 || c == '\n') break;
+    }
+    QuietTerminal(const QuietTerminal&) = delete;
+    QuietTerminal& operator=(const QuietTerminal&) = delete;
+    ~QuietTerminal() { restore(); }
+
+    // One read(2), retried on EINTR; 0 at the end of input.
+    std::size_t read(char* buffer, std::size_t size) {
+        for (;;) {
+            ssize_t n = ::read(fd_, buffer, size);
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR) throw detail::os_error(errno);
+        }
+    }
+
+private:
+    void restore() {
+        ::tcsetattr(fd_, TCSANOW, &original_);
+        ::sigaction(SIGINT, &previous_int_, nullptr);
+        ::sigaction(SIGTERM, &previous_term_, nullptr);
+    }
+
+    int fd_;
+    struct termios original_ {};
+    struct sigaction previous_int_ {};
+    struct sigaction previous_term_ {};
+};
+
+}  // namespace
+
+std::string TerminalConsole::read_line_hidden() {
+    QuietTerminal terminal(fd_);
+    std::string line;
+    for (;;) {
+        char c = 0;
+        if (terminal.read(&c, 1) == 0 || c == '\n') break;
         line.push_back(c);
     }
-    restore();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
+}
+
+std::string TerminalConsole::read_to_end_hidden() {
+    std::string text;
+    char buffer[4096];
+    try {
+        QuietTerminal terminal(fd_);
+        std::size_t line_length = 0;
+        for (;;) {
+            std::size_t n = terminal.read(buffer, sizeof buffer);
+            if (n == 0) break;
+            for (std::size_t i = 0; i < n; ++i) {
+                line_length = buffer[i] == '\n' ? 0 : line_length + 1;
+                if (line_length > kMaxTypedLine) {
+                    throw Error("a line of the value is too long to type at a terminal; use --from-file or a pipe");
+                }
+            }
+            text.append(buffer, n);
+        }
+    } catch (...) {
+        ::explicit_bzero(buffer, sizeof buffer);
+        ::explicit_bzero(text.data(), text.size());
+        throw;
+    }
+    ::explicit_bzero(buffer, sizeof buffer);
+    return text;
 }
 
 PromptIo standard_prompt_io(Console& console) {

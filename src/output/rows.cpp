@@ -5,7 +5,6 @@
 
 #include "reply_access.hpp"
 #include "wm/core/json.hpp"
-#include "wm/output/rollout_text.hpp"
 
 namespace wm::output {
 
@@ -34,40 +33,6 @@ TableRow agent_group_row(const Json& group, const std::vector<std::string>& keys
     TableRow row = detail::group_key_cells(group, keys);
     row.push_back(text_at(group, {"count"}));
     return row;
-}
-
-TableRow pin_row(const Json& item) {
-    std::string target;
-    if (auto agent = json::string_member(item, "agent_id")) {
-        target = "agent " + std::string(*agent);
-    } else {
-        const Json* selector = json::member(item, "selector");
-        target = text_at(item, {"agent_kinds"}) + " " + selector_display_text(selector ? *selector : Json());
-    }
-    return {json_field_text(item, "id"),
-            "r" + compact_or_null(json::member(item, "revision")),
-            std::move(target),
-            text_at(item, {"agents"}),
-            text_at(item, {"active_now"}),
-            json_timestamp_text(item, "starts_at"),
-            json_timestamp_text(item, "expires_at"),
-            json_field_text(item, "reason")};
-}
-
-TableRow rollout_row(const Json& item) {
-    std::string stage = "-";
-    auto current = as_i64(json::member(item, "current_stage"));
-    const Json* stages = json::array_member(item, "stages");
-    if (current && *current >= 0 && stages != nullptr && static_cast<std::uint64_t>(*current) < stages->size()) {
-        stage = json_field_text((*stages)[static_cast<std::size_t>(*current)], "name");
-    }
-    return {"RO-" + compact_or_null(json::member(item, "number")),
-            json_field_text(item, "agent_kind"),
-            json_field_text(item, "state"),
-            "r" + compact_or_null(json::member(item, "from_revision")) + " \u2192 r" +
-                compact_or_null(json::member(item, "to_revision")),
-            std::move(stage),
-            json_timestamp_text(item, "created_at")};
 }
 
 TableRow changeset_row(const Json& item) {

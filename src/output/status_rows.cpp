@@ -62,34 +62,6 @@ TableRow test_history_day_row(const Json& day) {
             seconds_cell(json::member(day, "p50_ms")), seconds_cell(json::member(day, "p95_ms"))};
 }
 
-// --- rollouts ---------------------------------------------------------------
-
-TableRow rollout_stage_row(const Json& stage) {
-    std::string applied = std::to_string(as_i64(json::member(stage, "agents_applied")).value_or(0)) + "/" +
-                          std::to_string(as_i64(json::member(stage, "agents_total")).value_or(0));
-    std::string guardrails = "-";
-    if (const Json* list = json::array_member(stage, "guardrails"); list != nullptr && !list->empty()) {
-        std::vector<std::string> texts;
-        for (const Json& g : *list) texts.push_back(guardrail_text(g));
-        guardrails = detail::join(texts, "; ");
-    }
-    return {text_at(stage, {"idx"}),        json_field_text(stage, "name"), json_field_text(stage, "state"),
-            std::move(applied),             json_field_text(stage, "bake_time"), std::move(guardrails)};
-}
-
-std::string guardrail_text(const Json& guardrail) {
-    std::string text = string_or_empty(json::member(guardrail, "name"));
-    text += ' ';
-    const Json* value = json::member(guardrail, "value");
-    text += value != nullptr && value->is_number() ? detail::fixed_decimals(value->get<double>(), 2) : "-";
-    text += '/';
-    text += text_at(guardrail, {"threshold"});
-    text += ' ';
-    auto ok = json::bool_member(guardrail, "ok");
-    text += !ok ? "?" : (*ok ? "ok" : "BREACHED");
-    return text;
-}
-
 std::string change_set_ref_text(const Json& element) { return "CS-" + json::to_compact(element); }
 
 // --- targets, impact, MIB ---------------------------------------------------

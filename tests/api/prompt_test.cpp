@@ -17,6 +17,7 @@ class ScriptedConsole final : public Console {
 public:
     explicit ScriptedConsole(std::string line) : line_(std::move(line)) {}
     std::string read_line_hidden() override { return line_; }
+    std::string read_to_end_hidden() override { return line_; }
 
 private:
     std::string line_;

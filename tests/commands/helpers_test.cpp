@@ -2,6 +2,7 @@
 
 #include "wm/commands/helpers.hpp"
 #include "wm/commands/api_paths.hpp"
+#include "wm/commands/rollout.hpp"
 #include "wm/commands/waiting_groups.hpp"
 #include "wm/commands/usage_agents.hpp"
 #include "wm/core/json.hpp"

@@ -3,7 +3,7 @@
 #include "wm/core/error.hpp"
 #include "wm/core/json.hpp"
 #include "wm/output/effects.hpp"
-#include "wm/output/rollout_text.hpp"
+#include "wm/output/rollout.hpp"
 
 namespace wm::output {
 namespace {

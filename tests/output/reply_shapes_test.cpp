@@ -8,7 +8,7 @@
 #include "wm/output/environment.hpp"
 #include "wm/output/monitor.hpp"
 #include "wm/output/records.hpp"
-#include "wm/output/rollout_text.hpp"
+#include "wm/output/rollout.hpp"
 #include "wm/output/runner.hpp"
 #include "wm/output/rows.hpp"
 #include "wm/output/status_rows.hpp"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "wm/core/json.hpp"
+#include "wm/output/rollout.hpp"
 #include "wm/output/status_rows.hpp"
 
 namespace wm::output {

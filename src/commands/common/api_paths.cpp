@@ -23,6 +23,4 @@ std::string connection_api_path(std::string_view name) {
     return "/api/v1/connections/" + object_segment(name, "connection");
 }
 
-std::string rollout_api_path(std::string_view id) { return "/api/v1/rollouts/" + api::encode_path_segment(id); }
-
 }  // namespace wm::commands

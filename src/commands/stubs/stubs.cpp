@@ -112,52 +112,6 @@ Family changeset_family() {
     return kRows;
 }
 
-Family releases_family() {
-    static constexpr CommandRow kRows[] = {
-        unavailable("releases", "The release pointer per agent kind", RemoteRead),
-    };
-    return kRows;
-}
-
-Family rollout_family() {
-    static constexpr CommandRow kRows[] = {
-        group("rollout", "Rollouts"),
-        unavailable("rollout list", "Rollouts", RemoteRead),
-        unavailable("rollout show", "Stages with agents and guardrail values", RemoteRead),
-        unavailable("rollout start", "Start a rollout (default: to the latest revision)", RemoteWrite),
-        unavailable("rollout pause", "Pause a rollout", RemoteWrite),
-        unavailable("rollout resume", "Resume a paused or halted rollout", RemoteWrite),
-        unavailable("rollout advance", "Advance to the next stage", RemoteWrite),
-        unavailable("rollout abort", "Abort a rollout", RemoteWrite),
-        unavailable("rollout approve", "Approve the next stage of a rollout whose policy asks for an approval", RemoteWrite),
-        unavailable("rollout start-stage", "Start the next stage now, outside its windows (--reason required)", RemoteWrite),
-        unavailable("rollout wait", "Wait until the rollout completes (exit 0), halts or is aborted (exit 3)", RemoteRead),
-    };
-    return kRows;
-}
-
-Family pin_family() {
-    static constexpr CommandRow kRows[] = {
-        group("pin", "Pins"),
-        unavailable("pin list", "Pins, including scheduled ones", RemoteRead),
-        unavailable("pin create", "Pin agents to a revision", RemoteWrite),
-        unavailable("pin delete", "Remove a pin; its agents follow the release again", RemoteWrite),
-    };
-    return kRows;
-}
-
-Family secret_family() {
-    static constexpr CommandRow kRows[] = {
-        group("secret", "Secret values"),
-        unavailable("secret list", "Secrets with owner, current version and use; never values", RemoteRead),
-        unavailable("secret show", "Versions and the agents that reference it", RemoteRead),
-        unavailable("secret set", "Write a new version, read from stdin or a file", RemoteWrite),
-        unavailable("secret disable", "Disable a version; agents fall back to the previous one", RemoteWrite),
-        unavailable("secret deliveries", "Delivery audit", RemoteRead),
-    };
-    return kRows;
-}
-
 Family test_family() {
     static constexpr CommandRow kRows[] = {
         group("test", "Tests: their runs, trial runs, exploration and the Chrome Recorder import"),

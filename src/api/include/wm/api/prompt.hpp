@@ -3,6 +3,7 @@
 // to standard error and the line is read with the echo off; otherwise the
 // first line of standard input is taken. Login reads the API token with it.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,13 +23,24 @@ public:
     // Reads one line (without its line end) with the echo switched off; the
     // echo is back on afterwards, also on failure or Ctrl-C. Throws wm::Error.
     virtual std::string read_line_hidden() = 0;
+    // Reads to the end of input (Ctrl-D at the start of a line) with the echo
+    // off and line editing kept; the echo is back on afterwards, also on
+    // failure, Ctrl-C or SIGTERM. A line of kMaxTypedLine bytes or more is
+    // refused, since the terminal drops what is typed beyond it without a
+    // word. Throws wm::Error; the bytes read are cleared on failure.
+    virtual std::string read_to_end_hidden() = 0;
 };
+
+// The longest line a terminal in line mode passes on whole (its buffer holds
+// 4095 bytes and the line end).
+inline constexpr std::size_t kMaxTypedLine = 4094;
 
 // termios on a file descriptor (standard input by default).
 class TerminalConsole final : public Console {
 public:
     explicit TerminalConsole(int fd = 0) : fd_(fd) {}
     std::string read_line_hidden() override;
+    std::string read_to_end_hidden() override;
 
 private:
     int fd_;

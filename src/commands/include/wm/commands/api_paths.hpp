@@ -20,7 +20,5 @@ std::string agent_api_path_of(const Json& agent, std::string_view host);
 // "/api/v1/connections/{name}"; a name that cannot be one segment ("", ".",
 // "..") is the usage error of object_segment.
 std::string connection_api_path(std::string_view name);
-// "/api/v1/rollouts/{id}".
-std::string rollout_api_path(std::string_view id);
 
 }  // namespace wm::commands

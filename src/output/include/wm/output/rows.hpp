@@ -24,10 +24,6 @@ namespace wm::output {
 TableRow agent_pipeline_row(const Json& item);
 // One cell per grouping key (member of "key"), then "count".
 TableRow agent_group_row(const Json& group, const std::vector<std::string>& keys);
-// ID, REVISION, TARGET, AGENTS, ACTIVE, FROM, UNTIL, REASON.
-TableRow pin_row(const Json& item);
-// ROLLOUT, AGENT KIND, STATE, REVISIONS, STAGE, CREATED.
-TableRow rollout_row(const Json& item);
 // CHANGE SET, STATE, APPROVED, VALIDATED, AUTHOR, BASE, TITLE.
 TableRow changeset_row(const Json& item);
 // REVISION, CREATED, AUTHOR, CHANGE SET, [CHANGE when a path was given], MESSAGE.

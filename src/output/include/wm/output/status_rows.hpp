@@ -23,10 +23,6 @@ std::string suite_run_requester_text(const Json& run);
 // DAY, PASSED, FAILED, ERROR, P50, P95 (latencies as seconds with one decimal).
 TableRow test_history_day_row(const Json& day);
 
-// #, STAGE, STATE, APPLIED, BAKE, GUARDRAILS.
-TableRow rollout_stage_row(const Json& stage);
-// "{name} {value:.2}/{threshold} {ok|BREACHED|?}".
-std::string guardrail_text(const Json& guardrail);
 // "CS-{}" with the element's compact JSON.
 std::string change_set_ref_text(const Json& element);
 

@@ -1,4 +1,4 @@
-#include "wm/output/rollout_text.hpp"
+#include "wm/output/rollout.hpp"
 
 #include "reply_access.hpp"
 #include "wm/core/json.hpp"
