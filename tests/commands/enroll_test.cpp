@@ -351,11 +351,22 @@ TEST(EnrollTelegraf, RefusedOrUnreadableRepliesWriteNothing) {
 
 TEST(EnrollTelegraf, ATerminalSeesControlCharactersOfTheReply) {
     CleanEnv env;
+    const std::string reply = R"({"token":"t\u001b[2J","instance_id":"i\t1"})";
+    // Redirected, the text is the file's bytes; a terminal is shown them.
+    CommandHarness piped;
+    piped.api->reply(200, reply);
+    EXPECT_EQ(piped.run(kTelegraf).out, "TELEGRAF_CONTROLLER_TOKEN=t\x1b[2J\nWENDLEMARCH_INSTANCE_ID=i\t1\n");
+    CommandHarness terminal;
+    terminal.stdout_terminal = true;
+    terminal.api->reply(200, reply);
+    EXPECT_EQ(terminal.run(kTelegraf).out, "TELEGRAF_CONTROLLER_TOKEN=t\\x1b[2J\nWENDLEMARCH_INSTANCE_ID=i\t1\n");
+
     CommandHarness h;
-    h.api->reply(200, R"({"token":"t\u001b[2J","instance_id":"i\u001b]0;x\u0007"})");
+    h.api->reply(200, reply);
     Outcome r = h.run(with(kTelegraf, {"--out", "/dev/null/x/t.env"}));
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err.rfind("error: writing /dev/null/x/t.env: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
 
     // The report line shows the id's escapes instead of obeying them.
     TempDir dir;
