@@ -1,11 +1,11 @@
 #include "agent/enroll_files.hpp"
 
-#include <limits>
 #include <system_error>
 
 #include "wm/api/private_file.hpp"
 #include "wm/commands/command_errors.hpp"
 #include "wm/commands/helpers.hpp"
+#include "wm/core/decimal.hpp"
 #include "wm/core/file_read.hpp"
 #include "wm/core/json.hpp"
 #include "wm/core/utf8.hpp"
@@ -17,19 +17,6 @@ namespace wm::commands::enroll {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A decimal group id: an optional "+", then digits that fit 32 bits.
-std::optional<std::uint32_t> group_id_field(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
-}
 
 // The fields of one /etc/group line, split at ":".
 std::vector<std::string_view> fields_of(std::string_view line) {
@@ -56,7 +43,7 @@ std::optional<std::uint32_t> agent_group_id(const fs::path& root, std::string_vi
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const auto fields = fields_of(line);
         if (fields.size() < 3 || fields[0] != name) continue;
-        if (auto id = group_id_field(fields[2])) return id;
+        if (auto id = read_u32_decimal(fields[2])) return id;
     }
     return std::nullopt;
 }
