@@ -21,10 +21,8 @@ void sync_directory(const std::filesystem::path& dir) {
     ::close(fd);
 }
 
-}  // namespace
-
-void write_private_file(const std::filesystem::path& path, std::string_view bytes, unsigned mode,
-                        ParentDirs parents) {
+std::optional<std::string> write_file(const std::filesystem::path& path, std::string_view bytes, unsigned mode,
+                                      ParentDirs parents, std::optional<std::uint32_t> group_id) {
     const std::filesystem::path parent = path.parent_path();
     if (!parent.empty() && parents == ParentDirs::Create) {
         std::error_code ec;
@@ -44,7 +42,13 @@ void write_private_file(const std::filesystem::path& path, std::string_view byte
         ::unlink(temp.c_str());
         return detail::os_error(code);
     };
-    // The umask may have taken bits away; the file gets exactly `mode`.
+    std::optional<std::string> group_refused;
+    if (group_id && ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(*group_id)) != 0) {
+        if (errno != EPERM) throw fail(errno);
+        group_refused = detail::os_error(errno).message();
+    }
+    // The umask may have taken bits away; the file gets exactly `mode` (after
+    // the group change, which may clear set-id bits).
     if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) throw fail(errno);
     std::size_t written = 0;
     while (written < bytes.size()) {
@@ -67,6 +71,19 @@ void write_private_file(const std::filesystem::path& path, std::string_view byte
         throw detail::os_error(code);
     }
     sync_directory(parent);
+    return group_refused;
+}
+
+}  // namespace
+
+void write_private_file(const std::filesystem::path& path, std::string_view bytes, unsigned mode,
+                        ParentDirs parents) {
+    write_file(path, bytes, mode, parents, std::nullopt);
+}
+
+std::optional<std::string> write_private_file_for_group(const std::filesystem::path& path, std::string_view bytes,
+                                                        unsigned mode, std::uint32_t group_id, ParentDirs parents) {
+    return write_file(path, bytes, mode, parents, group_id);
 }
 
 }  // namespace wm::api

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "wm/core/decimal.hpp"
 #include "wm/core/quoted.hpp"
 #include "wm/core/unicode.hpp"
 #include "wm/core/utf8.hpp"
@@ -32,19 +33,6 @@ constexpr std::array<std::string_view, 12> kMonthNames = {"jan", "feb", "mar", "
 constexpr std::array<std::string_view, 7> kWeekdayNames = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
 
 std::string str(std::uint64_t n) { return std::to_string(n); }
-
-// At most one leading "+", then one or more ASCII digits, at most 2^32 - 1.
-std::optional<std::uint32_t> read_decimal(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > 0xFFFF'FFFFu) return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
-}
 
 // The index of the three-letter name in `names`, compared without ASCII case.
 template <std::size_t N>
@@ -92,7 +80,7 @@ std::optional<std::uint32_t> parse_weekday_name(std::string_view token) { return
 
 Expected<std::uint32_t> parse_cron_value(std::string_view token, std::uint32_t lowest, std::uint32_t highest,
                                          std::string_view name, CronNameReader names) {
-    std::optional<std::uint32_t> value = read_decimal(token);
+    std::optional<std::uint32_t> value = read_u32_decimal(token);
     if (!value && names != nullptr) value = names(token);
     if (!value) return Error::plain("invalid " + std::string(name) + " value " + quoted(token));
     if (*value < lowest || *value > highest) {
@@ -119,7 +107,7 @@ Expected<CronField> parse_cron_field(std::string_view text, std::uint32_t lowest
         if (stepped) {
             base = item.substr(0, slash);
             std::string_view step_text = item.substr(slash + 1);
-            auto read = read_decimal(step_text);
+            auto read = read_u32_decimal(step_text);
             if (!read) return Error::plain("invalid step " + quoted(step_text) + " in " + std::string(name) + " field");
             if (*read == 0 || *read > highest) {
                 return Error::plain("step " + str(*read) + " out of range in " + std::string(name) + " field");

@@ -243,7 +243,8 @@ TEST(AgentGrammar, RecordsHoldDefaultsAndListsInOrder) {
     EXPECT_EQ(std::tie(download.host, download.action), std::make_tuple("h", "a1"));
     EXPECT_FALSE(download.out);
 
-    EXPECT_TRUE(std::holds_alternative<AgentCommand::Enroll>(agent_command({"enroll"}).command));
+    EXPECT_TRUE(std::holds_alternative<AgentCommand::Enroll>(
+        agent_command({"enroll", "telegraf", "--token", "t"}).command));
     try {
         AgentCommand::from_arg_matches(cli::ArgMatches{});
         ADD_FAILURE() << "no subcommand accepted";

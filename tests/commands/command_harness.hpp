@@ -30,6 +30,7 @@ struct Outcome {
 struct CommandHarness {
     std::shared_ptr<api::testing::FakeApiClient> api = std::make_shared<api::testing::FakeApiClient>();
     bool closed_stdout = false;
+    bool stdout_terminal = false;  // standard output is a terminal
     // The working directory of the run (relative paths join onto it) and the
     // Ctrl-C watch its waits sleep through; the process's when null.
     std::filesystem::path cwd = ".";
@@ -74,6 +75,7 @@ struct CommandHarness {
         ctx.cache_dir = cache_dir;
         ctx.api = client ? client : api;
         ctx.interrupt = interrupt;
+        ctx.stdout_is_terminal = stdout_terminal;
         try {
             r.code = run_command(parsed.command, ctx);
         } catch (const Error& e) {

@@ -110,8 +110,7 @@ TEST(RunCli, StreamsAndExitCodes) {
     }
     EXPECT_EQ(run({"--version"}).out, "wendlectl 1.1.0 (7c1e05d9b3fa)\n");
     EXPECT_EQ(run({"status"}).err, "error: status is not available in this build\n");
-    EXPECT_EQ(run({"-o", "json", "agent", "enroll"}).err,
-              "error: agent enroll is not available in this build\n");
+    EXPECT_EQ(run({"-o", "json", "status"}).err, "error: status is not available in this build\n");
     EXPECT_EQ(run({"context", "use", "x"}).err, "error: no context x\n");
 }
 

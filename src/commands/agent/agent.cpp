@@ -7,6 +7,7 @@
 
 #include "agent/agent_args.hpp"
 #include "agent/agent_frame.hpp"
+#include "agent/enroll.hpp"
 #include "wm/api/request.hpp"
 #include "wm/commands/arg_helpers.hpp"
 #include "wm/commands/call.hpp"
@@ -211,7 +212,7 @@ Family agent_family() {
          RemoteWrite, &diagnostics_download_grammar, &run_diagnostics_download},
         {"agent revoke-credential", "Force re-enrollment", RemoteWrite, &agent_ref_grammar, &run_revoke_credential},
         {"agent forget", "Forget the instance", RemoteWrite, &agent_ref_grammar, &run_forget},
-        {"agent enroll", "Enroll this machine and write the env file", RemoteWrite, nullptr, &run_unavailable},
+        {"agent enroll", "Enroll this machine and write the env file", RemoteWrite, &enroll_grammar, &run_enroll},
     };
     return kRows;
 }

@@ -264,7 +264,7 @@ AgentCommand AgentCommand::from_arg_matches(const cli::ArgMatches& matches) {
     if (name == "diagnostics") return {AgentDiagnosticsCommand::from_arg_matches(sub)};
     if (name == "revoke-credential") return {RevokeCredential{read_agent_ref(sub)}};
     if (name == "forget") return {Forget{read_agent_ref(sub)}};
-    if (name == "enroll") return {Enroll{}};
+    if (name == "enroll") return {EnrollArgs::from_arg_matches(sub)};
     cli::throw_unrecognized_subcommand(name);
 }
 

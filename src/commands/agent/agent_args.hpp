@@ -22,6 +22,7 @@ void action_grammar(cli::Command& cmd);
 void diagnostics_host_grammar(cli::Command& cmd);
 void diagnostics_request_grammar(cli::Command& cmd);
 void diagnostics_download_grammar(cli::Command& cmd);
+void enroll_grammar(cli::Command& cmd);
 
 AgentRef read_agent_ref(const cli::ArgMatches& m);
 AgentCommand::Config read_config(const cli::ArgMatches& m);

@@ -4,7 +4,10 @@
 // given mode and without following links, flushed to disk and renamed onto
 // the path, so a reader never sees a partly written file.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace wm::api {
@@ -18,5 +21,14 @@ enum class ParentDirs {
 // was and no temporary file is left.
 void write_private_file(const std::filesystem::path& path, std::string_view bytes, unsigned mode = 0600,
                         ParentDirs parents = ParentDirs::Create);
+
+// The same, and the file is given to group `group_id` (the temporary file's
+// group changes before the rename, so the target never has the wrong one).
+// When the system does not allow that change (the caller is no member of the
+// group and not privileged), the file is written all the same with the
+// caller's group, and the refusal's text is returned; nothing otherwise.
+std::optional<std::string> write_private_file_for_group(const std::filesystem::path& path, std::string_view bytes,
+                                                        unsigned mode, std::uint32_t group_id,
+                                                        ParentDirs parents = ParentDirs::Create);
 
 }  // namespace wm::api

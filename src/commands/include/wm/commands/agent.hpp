@@ -17,6 +17,7 @@
 
 #include "wm/cli/cli.hpp"
 #include "wm/core/kinds.hpp"
+#include "wm/output/value_lists.hpp"
 
 namespace wm::commands {
 
@@ -47,6 +48,32 @@ struct AgentDiagnosticsCommand {
 
     static void augment_subcommands(cli::Command& cmd);
     static AgentDiagnosticsCommand from_arg_matches(const cli::ArgMatches& matches);
+};
+
+// `agent enroll`: the kind to enroll on this machine and where its files go.
+// The enrollment flow gives the options their meaning; the grammar only
+// pairs --cert with --key and --reuse with --out.
+struct EnrollArgs {
+    EnrollKind agent = EnrollKind::Telegraf;
+    std::string token;  // the enrollment token; never printed
+    std::optional<std::filesystem::path> cert;
+    std::optional<std::filesystem::path> key;
+    std::optional<std::filesystem::path> out;
+    std::optional<EnrollFormat> format;
+    std::optional<std::string> telegraf_bin;
+    bool reuse = false;
+    std::filesystem::path root = "/";
+    std::optional<std::string> ca_cert;
+    bool beyla = false;
+    std::optional<std::string> hostname;
+    std::optional<std::string> agent_url;
+
+    static void augment_args(cli::Command& cmd);
+    static EnrollArgs from_arg_matches(const cli::ArgMatches& matches);
+
+    // Whether the Telegraf text is a launchd property list: --format when
+    // given, else an --out name whose extension is "plist" in any ASCII case.
+    bool wants_plist() const;
 };
 
 struct AgentCommand {
@@ -109,9 +136,8 @@ struct AgentCommand {
     struct Forget {
         AgentRef agent;
     };
-    // The enrollment of this machine; its arguments join here when the
-    // enrollment flow is built.
-    struct Enroll {};
+    // The enrollment of this machine.
+    using Enroll = EnrollArgs;
 
     std::variant<Show, Config, Pipeline, Live, Tap, Restart, Logs, Events, Approve, Quarantine, Release, Action,
                  AgentDiagnosticsCommand, RevokeCredential, Forget, Enroll>
