@@ -1,0 +1,30 @@
+// The two server reads that pull, rebase, rollouts and suite runs share.
+
+#include "wm/api/json_calls.hpp"
+#include "wm/commands/working_copy.hpp"
+#include "wm/core/json.hpp"
+
+namespace wm::commands {
+
+Expected<std::int64_t> fetch_latest_revision(api::ApiClient& client) {
+    Json reply;
+    try {
+        reply = api::api_get_json(client, "/api/v1/spec/revisions/latest");
+    } catch (const Error& error) {
+        return error;
+    }
+    if (auto revision = json::i64_member(reply, "revision")) return *revision;
+    return Error::plain("no revision in " + json::to_compact(reply));
+}
+
+Expected<SpecFileMap> fetch_revision_tree(api::ApiClient& client, std::int64_t revision) {
+    std::string body;
+    try {
+        body = api::api_get_bytes(client, "/api/v1/spec/revisions/" + std::to_string(revision) + "/archive");
+    } catch (const Error& error) {
+        return error;
+    }
+    return read_spec_archive(body);
+}
+
+}  // namespace wm::commands

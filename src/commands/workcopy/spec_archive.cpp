@@ -1,0 +1,125 @@
+// The revision archive: a gzip-compressed tar of the spec files, unpacked in
+// memory. The server is trusted with the content, not with the shape: names
+// must be spec paths, only regular files count, sizes are limited before
+// anything is allocated, and a path that is also another path's directory is
+// refused, so nothing in the archive can write outside the tree or make the
+// tree unwritable.
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+
+#include "wm/commands/working_copy.hpp"
+#include "wm/core/command_errors.hpp"
+#include "wm/core/utf8.hpp"
+#include "wm/output/visible_text.hpp"
+#include "wm/spec/validate.hpp"
+
+namespace wm::commands {
+
+namespace {
+
+struct ArchiveCloser {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+
+Error reading_failure(archive* a, std::string_view fallback) {
+    const char* text = archive_error_string(a);
+    return Error::plain(text != nullptr && *text != '\0' ? std::string(text) : std::string(fallback))
+        .wrap("reading the revision archive");
+}
+
+// "16 MiB", "1 GiB"; other sizes in bytes.
+std::string size_text(std::uint64_t bytes) {
+    if (bytes != 0 && bytes % (1u << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
+    if (bytes != 0 && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+Error entry_too_large(std::string_view name, std::uint64_t limit) {
+    return Error::plain("archive entry " + std::string(name) + " is larger than " + size_text(limit));
+}
+
+Error archive_too_large(std::uint64_t limit) {
+    return Error::plain("the revision archive unpacks to more than " + size_text(limit));
+}
+
+// A regular file, as opposed to links, directories, devices and entries
+// whose stored bytes expand into holes.
+bool is_plain_file(archive_entry* entry) {
+    return archive_entry_filetype(entry) == AE_IFREG && archive_entry_hardlink(entry) == nullptr &&
+           archive_entry_sparse_count(entry) == 0;
+}
+
+}  // namespace
+
+Expected<SpecFileMap> read_spec_archive(std::string_view bytes, const ArchiveLimits& limits) {
+    // libarchive would read a plain tar as well; the server sends gzip.
+    if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0x1f ||
+        static_cast<unsigned char>(bytes[1]) != 0x8b)
+        return Error::plain("the revision archive is not gzip data");
+
+    std::unique_ptr<archive, ArchiveCloser> reader(archive_read_new());
+    if (!reader) return Error::plain("out of memory").wrap("reading the revision archive");
+    archive* a = reader.get();
+    archive_read_support_filter_gzip(a);
+    archive_read_support_format_tar(a);
+    if (archive_read_open_memory(a, bytes.data(), bytes.size()) != ARCHIVE_OK)
+        return reading_failure(a, "cannot open the archive");
+
+    SpecFileMap files;
+    std::uint64_t total = 0;
+    for (;;) {
+        archive_entry* entry = nullptr;
+        int status = archive_read_next_header(a, &entry);
+        if (status == ARCHIVE_EOF) break;
+        // A warning (a name that does not convert to the C locale, for one)
+        // still gives the entry; its raw name is checked below.
+        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return reading_failure(a, "damaged archive");
+        if (!is_plain_file(entry)) {
+            if (archive_read_data_skip(a) != ARCHIVE_OK) return reading_failure(a, "damaged archive");
+            continue;
+        }
+        const char* raw = archive_entry_pathname(entry);
+        std::string name = raw != nullptr ? raw : "";
+        if (!utf8::is_valid(name))
+            return Error::plain("archive entry name " + output::visible_text(name) + " is not UTF-8")
+                .wrap("reading the revision archive");
+        if (!spec::is_valid_spec_path(name)) return invalid_archive_path_error(output::visible_text(name));
+
+        // The declared size is checked before reading, and the bytes read are
+        // counted as well, so a header cannot make us allocate or expand more.
+        if (archive_entry_size_is_set(entry) &&
+            static_cast<std::uint64_t>(archive_entry_size(entry)) > limits.entry_bytes)
+            return entry_too_large(name, limits.entry_bytes);
+        std::string content;
+        if (archive_entry_size_is_set(entry)) content.reserve(static_cast<std::size_t>(archive_entry_size(entry)));
+        char buffer[64 * 1024];
+        for (;;) {
+            la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
+            if (n < 0) return reading_failure(a, "damaged archive");
+            if (n == 0) break;
+            if (content.size() + static_cast<std::uint64_t>(n) > limits.entry_bytes)
+                return entry_too_large(name, limits.entry_bytes);
+            content.append(buffer, static_cast<std::size_t>(n));
+        }
+        // A name given twice keeps the later content; only that one counts.
+        if (auto it = files.find(name); it != files.end()) total -= it->second.size();
+        total += content.size();
+        if (total > limits.total_bytes) return archive_too_large(limits.total_bytes);
+        files.insert_or_assign(std::move(name), std::move(content));
+    }
+
+    // A name that is also the directory of another could not be written: the
+    // file and the directory cannot both exist.
+    for (const auto& [path, content] : files) {
+        auto below = files.lower_bound(path + "/");
+        if (below != files.end() && below->first.starts_with(path + "/"))
+            return Error::plain(path + " is both a file and the directory of " + below->first)
+                .wrap("reading the revision archive");
+    }
+    return files;
+}
+
+}  // namespace wm::commands

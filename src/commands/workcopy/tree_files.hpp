@@ -1,0 +1,91 @@
+#pragma once
+// Reading and writing spec files below one top directory through directory
+// descriptors: every name below the top is opened with O_NOFOLLOW, so a
+// symbolic link planted inside the tree can neither redirect a write nor
+// feed a read.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "wm/commands/working_copy.hpp"
+#include "wm/core/expected.hpp"
+
+namespace wm::commands::tree {
+
+// A path as messages show it: bytes that are not UTF-8 replaced by U+FFFD.
+std::string display(const std::filesystem::path& path);
+
+// An owned file descriptor.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd();
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_ = -1;
+};
+
+// Opens `path` as a directory, following a link at `path` itself (the caller
+// chose it). With `create`, missing directories are made first.
+Expected<Fd> open_directory(const std::filesystem::path& path, bool create);
+
+// The directory `name` inside `parent`, never through a link. Absent gives an
+// empty Fd unless `create`; a link or other non-directory gives
+// "{shown} is a symbolic link" / "{shown} is not a directory".
+Expected<Fd> open_child_directory(int parent, const std::string& name, const std::filesystem::path& shown,
+                                  bool create);
+
+// Removes `name` inside `parent` and, when it is a directory, everything in
+// it, without following links.
+Expected<void> remove_all_at(int parent, const std::string& name, const std::filesystem::path& shown);
+
+// Writes and removes files below one top directory. Files are written in
+// whatever order callers choose; the directories of the last file stay open,
+// so files written in path order open each directory once.
+class TreeWriter {
+public:
+    enum class Mode {
+        Replace,  // a hidden temporary file renamed over the name
+        Fresh,    // created exclusively in place (the directory is new and ours)
+    };
+
+    TreeWriter(Fd top, std::filesystem::path top_path) : top_(std::move(top)), top_path_(std::move(top_path)) {}
+
+    // "writing {target}" around the cause.
+    Expected<void> write(std::string_view spec_path, std::string_view content, Mode mode = Mode::Replace);
+    // "removing {target}" around the cause; an absent file is no error.
+    // Directories left empty are removed, up to but not including the top.
+    Expected<void> remove(std::string_view spec_path);
+
+private:
+    // The directory holding `spec_path`'s file, opening (and with `create`
+    // making) what is missing of the chain. An empty Fd* means absent.
+    Expected<int> parent_of(std::string_view spec_path, bool create);
+
+    Fd top_;
+    std::filesystem::path top_path_;
+    std::vector<std::pair<std::string, Fd>> chain_;  // open directories below the top
+    unsigned temp_counter_ = 0;
+};
+
+// Every spec file below the directory `top` (see read_spec_tree).
+Expected<SpecFileMap> read_tree(const std::filesystem::path& top);
+
+// A regular file, read whole through an open descriptor: at most
+// kMaxSpecFileBytes, else "larger than 16 MiB". Nothing when the descriptor
+// is not a regular file.
+Expected<std::optional<std::string>> read_regular(int fd);
+
+}  // namespace wm::commands::tree
