@@ -6,10 +6,10 @@
 
 namespace wm::commands {
 
-Expected<std::int64_t> fetch_latest_revision(api::ApiClient& client) {
+Expected<std::int64_t> fetch_latest_revision(api::ApiClient& client, Interrupt& interrupt) {
     Json reply;
     try {
-        reply = api::api_get_json(client, "/api/v1/spec/revisions/latest");
+        reply = api::api_get_json(client, "/api/v1/spec/revisions/latest", interrupt);
     } catch (const Error& error) {
         return error;
     }
@@ -17,10 +17,11 @@ Expected<std::int64_t> fetch_latest_revision(api::ApiClient& client) {
     return Error::plain("no revision in " + json::to_compact(reply));
 }
 
-Expected<SpecFileMap> fetch_revision_tree(api::ApiClient& client, std::int64_t revision) {
+Expected<SpecFileMap> fetch_revision_tree(api::ApiClient& client, std::int64_t revision, Interrupt& interrupt) {
     std::string body;
     try {
-        body = api::api_get_bytes(client, "/api/v1/spec/revisions/" + std::to_string(revision) + "/archive");
+        body = api::api_get_bytes(client, "/api/v1/spec/revisions/" + std::to_string(revision) + "/archive",
+                                    interrupt);
     } catch (const Error& error) {
         return error;
     }

@@ -66,8 +66,10 @@ unsigned char entry_type(int dir, const dirent& entry) {
     return DT_UNKNOWN;
 }
 
-// Reads the directory `dir` (owned from here on) into `files`.
-Expected<void> walk(int dir_fd, std::string& prefix, const std::filesystem::path& shown, SpecFileMap& files) {
+// Reads the directory `dir` (owned from here on) into `files`. With
+// `first_only` the walk ends at the first spec file, which it does not read.
+Expected<void> walk(int dir_fd, std::string& prefix, const std::filesystem::path& shown, SpecFileMap& files,
+                    bool first_only) {
     DIR* dir = ::fdopendir(dir_fd);
     if (dir == nullptr) {
         int code = errno;
@@ -98,13 +100,17 @@ Expected<void> walk(int dir_fd, std::string& prefix, const std::filesystem::path
             }
             const std::size_t kept = prefix.size();
             prefix.append(name).push_back('/');
-            auto done = walk(child, prefix, shown / name, files);
+            auto done = walk(child, prefix, shown / name, files, first_only);
             prefix.resize(kept);
-            if (!done) return done;
+            if (!done || (first_only && !files.empty())) return done;
         } else if (type == DT_REG) {
             if (name.size() < kExtension.size() || !name.ends_with(kExtension)) continue;
             std::string path = prefix + std::string(name);
             if (!spec::is_valid_spec_path(path)) continue;
+            if (first_only) {
+                files.emplace(std::move(path), std::string());
+                return {};
+            }
             // O_NONBLOCK: should the entry have become a FIFO, opening it
             // must not wait for a writer.
             Fd file(::openat(fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -326,16 +332,28 @@ Expected<std::optional<std::string>> read_regular(int fd) {
     return std::optional<std::string>(std::move(bytes));
 }
 
-Expected<SpecFileMap> read_tree(const std::filesystem::path& top) {
+namespace {
+
+Expected<SpecFileMap> walk_top(const std::filesystem::path& top, bool first_only) {
     SpecFileMap files;
     struct stat st;
     if (::stat(top.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return files;
     int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return io_error(errno).wrap("reading " + display(top));
     std::string prefix;
-    auto done = walk(fd, prefix, top, files);
+    auto done = walk(fd, prefix, top, files, first_only);
     if (!done) return done.error();
     return files;
+}
+
+}  // namespace
+
+Expected<SpecFileMap> read_tree(const std::filesystem::path& top) { return walk_top(top, false); }
+
+Expected<bool> holds_spec_file(const std::filesystem::path& top) {
+    auto found = walk_top(top, true);
+    if (!found) return std::move(found).error();
+    return !found->empty();
 }
 
 }  // namespace wm::commands::tree

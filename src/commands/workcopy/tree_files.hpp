@@ -82,6 +82,9 @@ private:
 
 // Every spec file below the directory `top` (see read_spec_tree).
 Expected<SpecFileMap> read_tree(const std::filesystem::path& top);
+// Whether read_tree would find at least one spec file; reads no file and
+// stops at the first.
+Expected<bool> holds_spec_file(const std::filesystem::path& top);
 
 // A regular file, read whole through an open descriptor: at most
 // kMaxSpecFileBytes, else "larger than 16 MiB". Nothing when the descriptor

@@ -27,6 +27,7 @@
 #include "wm/commands/base_info.hpp"
 #include "wm/core/diagnostic.hpp"
 #include "wm/core/expected.hpp"
+#include "wm/core/interrupt.hpp"
 
 namespace wm::commands {
 
@@ -139,9 +140,11 @@ struct ArchiveLimits {
 // another is refused.
 Expected<SpecFileMap> read_spec_archive(std::string_view bytes, const ArchiveLimits& limits = {});
 
-// The number of the latest revision on the server.
-Expected<std::int64_t> fetch_latest_revision(api::ApiClient& client);
-// The spec files of one revision.
-Expected<SpecFileMap> fetch_revision_tree(api::ApiClient& client, std::int64_t revision);
+// The number of the latest revision on the server: the reply's integer
+// "revision", else "no revision in {reply}".
+Expected<std::int64_t> fetch_latest_revision(api::ApiClient& client, Interrupt& interrupt = process_interrupt());
+// The spec files of one revision (read_spec_archive of its archive).
+Expected<SpecFileMap> fetch_revision_tree(api::ApiClient& client, std::int64_t revision,
+                                          Interrupt& interrupt = process_interrupt());
 
 }  // namespace wm::commands

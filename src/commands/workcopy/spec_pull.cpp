@@ -1,0 +1,97 @@
+// `wendlectl spec pull`: everything that could refuse the pull is checked
+// before the first request, and nothing is written before the revision's
+// tree has been fetched and unpacked whole.
+
+#include "wm/commands/spec.hpp"
+
+#include <filesystem>
+
+#include "tree_files.hpp"
+#include "wm/api/json_calls.hpp"
+#include "wm/commands/working_copy.hpp"
+#include "wm/core/json.hpp"
+#include "wm/output/output_context.hpp"
+#include "wm/output/visible_text.hpp"
+
+namespace wm::commands {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the target holds before the pull: the working copy it is the root of,
+// when it is one (and has no changes).
+std::optional<WorkingCopy> check_target(const fs::path& target) {
+    // Lexically normalised, so that "wc/sub/.." is the root of wc and not a
+    // directory inside it.
+    const fs::path normal = normalize_path(target);
+    std::optional<WorkingCopy> existing = WorkingCopy::discover(normal).or_throw();
+    if (existing) {
+        if (normalize_path(existing->root) != normal) {
+            throw Error::usage(tree::display(target) + " is inside the working copy " +
+                               tree::display(existing->root));
+        }
+        const Overlay overlay = existing->changes().or_throw();
+        if (!overlay.empty()) {
+            throw Error::usage("the working copy has " + std::to_string(overlay.size()) +
+                               " changed file(s); submit them, or use `wendlectl rebase`");
+        }
+        return existing;
+    }
+    // Files that are not spec files (a README, hidden directories) stay where
+    // they are; spec files would be overwritten.
+    std::error_code ec;
+    if (fs::is_directory(target, ec) && tree::holds_spec_file(target).or_throw())
+        throw Error::usage(tree::display(target) + " already contains spec files");
+    return std::nullopt;
+}
+
+// The change set of the old base, when the pull stays on its revision and the
+// server does not say it is gone, merged or closed.
+std::optional<ChangeSetRef> carried_change_set(const std::optional<WorkingCopy>& existing, std::int64_t revision,
+                                               api::ApiClient& client, Interrupt& interrupt) {
+    if (!existing || existing->base.revision != revision || !existing->base.change_set) return std::nullopt;
+    const ChangeSetRef& change_set = *existing->base.change_set;
+    std::optional<Json> reply = api::api_get_json_optional(
+        client, "/api/v1/change-sets/" + api::encode_path_segment(change_set.id), interrupt);
+    if (!reply) return std::nullopt;
+    if (const auto state = json::string_member(*reply, "state"); state == "merged" || state == "closed")
+        return std::nullopt;
+    return change_set;
+}
+
+}  // namespace
+
+int run_spec_pull_command(const output::OutputContext& ctx, api::ApiClient& client, const PullArgs& args,
+                          Interrupt& interrupt) {
+    // An absolute DIR replaces the current directory; the target is shown as
+    // joined.
+    const fs::path target = ctx.cwd / fs::path(args.dir.value_or("."));
+    const std::optional<WorkingCopy> existing = check_target(target);
+
+    const std::int64_t revision =
+        args.revision ? *args.revision : fetch_latest_revision(client, interrupt).or_throw();
+    const SpecFileMap tree = fetch_revision_tree(client, revision, interrupt).or_throw();
+    const std::optional<ChangeSetRef> change_set = carried_change_set(existing, revision, client, interrupt);
+
+    WorkingCopy wc = WorkingCopy::checkout(target, revision, tree).or_throw();
+    if (change_set) {
+        wc.base.change_set = change_set;
+        wc.write_base_info().or_throw();
+    }
+
+    const std::string dir = tree::display(wc.root);
+    if (ctx.json) {
+        Json out = Json::object();
+        out["dir"] = dir;
+        out["files"] = tree.size();
+        out["revision"] = revision;
+        ctx.print_json(out);
+    } else {
+        ctx.println(output::visible_text("r" + std::to_string(revision) + ": " + std::to_string(tree.size()) +
+                                         " files in " + dir));
+    }
+    return 0;
+}
+
+}  // namespace wm::commands
