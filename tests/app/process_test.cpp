@@ -106,7 +106,7 @@ TEST(Process, FailedCommandsReportOnStandardErrorWithExitOne) {
     Outcome status = run({"status", "--no-wait"});
     EXPECT_EQ(status.code, 1);
     EXPECT_EQ(status.out, "");
-    EXPECT_EQ(status.err, "error: status is not available in this build\n");
+    EXPECT_EQ(status.err, "error: not in a working copy (run `wendlectl spec pull` first)\n");
 
     Outcome closed = run({"commands"}, Stdout::ClosedPipe);
     EXPECT_FALSE(closed.signaled);

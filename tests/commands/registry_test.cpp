@@ -65,7 +65,7 @@ TEST(Registry, EffectsAssistantFlagsAndUsage) {
         EXPECT_EQ(find(c.name).assistant, c.assistant) << c.name;
     }
     EXPECT_EQ(assistant_registry_entries().size(), 108u);
-    EXPECT_EQ(find("spec pull").usage, "wendlectl spec pull [OPTIONS]");
+    EXPECT_EQ(find("spec pull").usage, "wendlectl spec pull [OPTIONS] [DIR]");
     EXPECT_EQ(find("validate").usage, "wendlectl validate [OPTIONS] [PATHS]...");
     EXPECT_EQ(find("login").usage, "wendlectl login [OPTIONS] <SERVER>");
     EXPECT_EQ(find("agents").usage, "wendlectl agents [OPTIONS] [COMMAND]");

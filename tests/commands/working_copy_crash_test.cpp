@@ -20,6 +20,8 @@
 namespace wm::commands {
 namespace {
 
+namespace fs = std::filesystem;
+
 // A fresh directory in memory when /dev/shm exists: the test rewrites
 // 10,000-file trees some forty times, and removing files is slow on disks
 // mounted with online discard.
@@ -56,6 +58,27 @@ SpecFileMap revision_tree(int revision) {
     return tree;
 }
 
+// Runs checkout of r42 in a child process, killed after `delay` (never when
+// negative); gives the microseconds until it ended.
+long pull_in_child(const fs::path& root, const SpecFileMap& tree, long delay_us) {
+    const auto started = std::chrono::steady_clock::now();
+    pid_t child = ::fork();
+    if (child < 0) std::abort();
+    if (child == 0) {
+        auto wc = WorkingCopy::checkout(root, 42, tree);
+        ::_exit(wc ? 0 : 1);
+    }
+    if (delay_us >= 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+        .count();
+}
+
 TEST(WorkingCopyCrash, KilledPullLeavesOneWholeBase) {
     ScratchDir dir;
     const auto root = dir / "wc";
@@ -67,49 +90,42 @@ TEST(WorkingCopyCrash, KilledPullLeavesOneWholeBase) {
         ASSERT_TRUE(wc) << wc.error().full_text();
     };
     pull(41, r41);
-    auto started = std::chrono::steady_clock::now();
-    pull(42, r42);
-    const auto full = std::chrono::steady_clock::now() - started;
-    const auto full_us = std::chrono::duration_cast<std::chrono::microseconds>(full).count();
+    const long full_us = pull_in_child(root, r42, -1);
+    pull(41, r41);
 
     std::mt19937 random(20240601);
-    std::uniform_int_distribution<long> moment(0, full_us * 11 / 10);
+    // Some moments fall after the end: the pull completed.
+    std::uniform_int_distribution<long> moment(0, full_us * 6 / 5);
     int old_base = 0, new_base = 0;
     for (int trial = 0; trial < 20; ++trial) {
-        pull(41, r41);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            auto wc = WorkingCopy::checkout(root, 42, r42);
-            ::_exit(wc ? 0 : 1);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << trial;
+        pull_in_child(root, r42, moment(random));
 
         auto wc = WorkingCopy::open(root);
         ASSERT_TRUE(wc) << trial << ": " << wc.error().full_text();
-        EXPECT_TRUE(wc->base.revision == 41 || wc->base.revision == 42) << trial;
         auto base = wc->read_base();
         ASSERT_TRUE(base) << trial;
         if (*base == r41) {
             ++old_base;
+            EXPECT_EQ(wc->base.revision, 41) << trial;
         } else if (*base == r42) {
             ++new_base;
+            // base.json follows the tree right after the swap.
+            EXPECT_TRUE(wc->base.revision == 41 || wc->base.revision == 42) << trial;
+            pull(41, r41);
         } else {
             ADD_FAILURE() << "trial " << trial << ": the base tree is neither r41 nor r42 (" << base->size()
                           << " files)";
+            pull(41, r41);
         }
     }
-    // The killed pulls are followed by complete ones above; the last leaves r42.
+    // A complete pull after killed ones leaves r42 and nothing of theirs.
     pull(42, r42);
     auto wc = WorkingCopy::open(root);
     ASSERT_TRUE(wc);
     EXPECT_EQ(wc->base.revision, 42);
     EXPECT_EQ(wc->read_base().value(), r42);
     EXPECT_EQ(read_spec_tree(root).value(), r42);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / ".wendlemarch"), fs::directory_iterator()), 2);
     std::cout << "base after kill: r41 " << old_base << " times, r42 " << new_base << " times; a full pull took "
               << full_us / 1000 << " ms\n";
 }

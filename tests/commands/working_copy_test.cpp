@@ -254,7 +254,7 @@ TEST(Checkout, RefusesLinkedMetadataAndLinkedDirectories) {
         fs::create_symlink(outside, root / linked);
         auto wc = WorkingCopy::checkout(root, 1, tree);
         ASSERT_FALSE(wc) << linked;
-        EXPECT_EQ(error_text(wc.error()), "writing " + (root / ".wendlemarch").string() + ": " +
+        EXPECT_EQ(error_text(wc.error()), "writing " + root.string() + ": " +
                                               (root / linked).string() + " is a symbolic link");
         EXPECT_FALSE(fs::exists(root / "layers")) << linked;
     }

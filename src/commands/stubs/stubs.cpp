@@ -26,21 +26,6 @@ constexpr CommandRow unavailable(std::string_view path, std::string_view about, 
 
 }  // namespace
 
-Family spec_family() {
-    static constexpr CommandRow kRows[] = {
-        group("spec", "Spec trees"),
-        unavailable("spec pull", "Write the spec tree of a revision into a directory (default: latest revision)", RemoteRead),
-    };
-    return kRows;
-}
-
-Family status_family() {
-    static constexpr CommandRow kRows[] = {
-        unavailable("status", "Changed files against the base; the change set and its state", LocalRead),
-    };
-    return kRows;
-}
-
 Family diff_family() {
     static constexpr CommandRow kRows[] = {
         unavailable("diff", "Diff of the overlay", LocalRead),

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "wm/commands/working_copy.hpp"
-#include "wm/core/command_errors.hpp"
+#include "wm/commands/command_errors.hpp"
 #include "wm/core/utf8.hpp"
 #include "wm/output/visible_text.hpp"
 #include "wm/spec/validate.hpp"

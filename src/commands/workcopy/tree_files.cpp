@@ -128,6 +128,17 @@ Expected<void> walk(int dir_fd, std::string& prefix, const std::filesystem::path
     return {};
 }
 
+// Moves the written file `temp` over `name` in `dir`, keeping the
+// permissions of a regular file that was there; 0 or the errno value.
+int replace(int dir, const std::string& temp, const std::string& name) {
+    struct stat st;
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(st.st_mode)) return EISDIR;
+        if (S_ISREG(st.st_mode) && ::fchmodat(dir, temp.c_str(), st.st_mode & 07777, 0) != 0) return errno;
+    }
+    return ::renameat(dir, temp.c_str(), dir, name.c_str()) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 std::string display(const std::filesystem::path& path) { return utf8::lossy(path.native()); }
@@ -255,28 +266,27 @@ Expected<void> TreeWriter::write(std::string_view spec_path, std::string_view co
         return {};
     }
 
-    // The new file keeps the permissions of the one it replaces.
-    std::optional<mode_t> keep_mode;
-    struct stat st;
-    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(st.st_mode)) return fail(io_error(EISDIR));
-        if (S_ISREG(st.st_mode)) keep_mode = st.st_mode & 07777;
-    }
+    // A hidden temporary file takes the content, then its name: a crash
+    // leaves the old file or the new one, and at worst a hidden file that
+    // walks skip. The rename replaces whatever is at the name (a link
+    // included) without following it.
+    if (temp_prefix_.empty()) temp_prefix_ = ".wm-write-" + std::to_string(::getpid()) + "-";
     std::string temp;
     int fd = -1;
     for (;;) {
-        temp = ".wm-write-" + std::to_string(::getpid()) + "-" + std::to_string(temp_counter_++);
+        temp = temp_prefix_ + std::to_string(temp_counter_++);
         fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) break;
         if (errno != EEXIST) return fail(io_error(errno));
     }
     int code = write_all(fd, content);
-    if (code == 0 && keep_mode && ::fchmod(fd, *keep_mode) != 0) code = errno;
     int closed = close_checked(fd);
     if (code == 0) code = closed;
-    // The rename replaces whatever is at the name (a link included) without
-    // following it.
-    if (code == 0 && ::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) code = errno;
+    // Most names are new: taken without a look at what is there.
+    if (code == 0 && ::renameat2(dir, temp.c_str(), dir, name.c_str(), RENAME_NOREPLACE) != 0) {
+        code = errno;
+        if (code == EEXIST || code == EINVAL || code == ENOSYS) code = replace(dir, temp, name);
+    }
     if (code != 0) {
         ::unlinkat(dir, temp.c_str(), 0);
         return fail(io_error(code));

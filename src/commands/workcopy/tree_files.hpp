@@ -77,6 +77,7 @@ private:
     Fd top_;
     std::filesystem::path top_path_;
     std::vector<std::pair<std::string, Fd>> chain_;  // open directories below the top
+    std::string temp_prefix_;  // ".wm-write-{pid}-"
     unsigned temp_counter_ = 0;
 };
 

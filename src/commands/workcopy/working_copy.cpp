@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "tree_files.hpp"
 #include "wm/api/private_file.hpp"
@@ -40,15 +41,21 @@ Expected<void> check_real_directory(int parent, const char* name, const std::fil
 }
 
 // Checks `.wendlemarch` and its base tree below `root` without writing.
+// A root that is absent passes: checkout makes it.
 Expected<void> check_metadata(const std::filesystem::path& root) {
     int root_fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (root_fd < 0) return errno == ENOENT ? Expected<void>() : Expected<void>(io_error(errno));
+    if (root_fd < 0) {
+        if (errno == ENOENT) return {};
+        return io_error(errno).wrap("writing " + display(root));
+    }
     Fd root_dir(root_fd);
     const std::filesystem::path meta = root / kMetadata;
-    if (auto ok = check_real_directory(root_dir.get(), kMetadata, meta); !ok) return ok;
+    const std::string context = "writing " + display(root);
+    if (auto ok = check_real_directory(root_dir.get(), kMetadata, meta); !ok) return ok.error().wrap(context);
     Fd meta_dir(::openat(root_dir.get(), kMetadata, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!meta_dir) return {};
-    return check_real_directory(meta_dir.get(), kBase, meta / kBase);
+    if (auto ok = check_real_directory(meta_dir.get(), kBase, meta / kBase); !ok) return ok.error().wrap(context);
+    return {};
 }
 
 // The metadata directory of `root`, made when missing; never a link.
@@ -68,6 +75,54 @@ Expected<WorkingCopy> read_candidate(const std::filesystem::path& dir, const std
     auto info = BaseInfo::deserialize(**text);
     if (!info) return Error::plain(info.error()).wrap(context);
     return WorkingCopy{dir, std::move(*info)};
+}
+
+std::string base_context(const WorkingCopy& wc) { return "writing " + display(wc.base_dir()); }
+
+// Fills `.wendlemarch/base.new` with `tree`, after clearing what an
+// interrupted write left; gives the metadata directory.
+Expected<Fd> fill_new_base(const WorkingCopy& wc, const SpecFileMap& tree) {
+    const std::filesystem::path fresh = wc.metadata_dir() / kBaseNew;
+    const std::string context = base_context(wc);
+    auto meta = open_metadata(wc.root);
+    if (!meta) return std::move(meta).error().wrap(context);
+    const int meta_fd = meta->get();
+    if (auto ok = check_real_directory(meta_fd, kBase, wc.base_dir()); !ok) return ok.error().wrap(context);
+
+    if (auto ok = tree::remove_all_at(meta_fd, kBaseNew, fresh); !ok) return ok.error().wrap(context);
+    if (auto ok = tree::remove_all_at(meta_fd, kBaseOld, wc.metadata_dir() / kBaseOld); !ok)
+        return ok.error().wrap(context);
+    if (::mkdirat(meta_fd, kBaseNew, 0777) != 0) return io_error(errno).wrap(context);
+    auto fresh_dir = tree::open_child_directory(meta_fd, kBaseNew, fresh, false);
+    if (!fresh_dir) return std::move(fresh_dir).error().wrap(context);
+    if (!*fresh_dir) return io_error(ENOENT).wrap(context);
+    tree::TreeWriter writer(std::move(*fresh_dir), fresh);
+    for (const auto& [path, content] : tree) {
+        if (auto ok = writer.write(path, content, tree::TreeWriter::Mode::Fresh); !ok) return ok.error();
+    }
+    return std::move(*meta);
+}
+
+// The filled tree takes the old one's place in one step: readers see the old
+// tree or the new one. Without RENAME_EXCHANGE (some file systems) the old
+// tree is moved aside first. Gives the name the old tree is left under.
+Expected<const char*> swap_in_new_base(const WorkingCopy& wc, int meta_fd) {
+    if (::renameat2(meta_fd, kBaseNew, meta_fd, kBase, RENAME_EXCHANGE) == 0) return kBaseNew;
+    const int code = errno;
+    if (code == ENOENT) {
+        if (::renameat(meta_fd, kBaseNew, meta_fd, kBase) != 0) return io_error(errno).wrap(base_context(wc));
+        return nullptr;
+    }
+    if (code != EINVAL && code != ENOSYS && code != EOPNOTSUPP) return io_error(code).wrap(base_context(wc));
+    if (::renameat(meta_fd, kBase, meta_fd, kBaseOld) != 0) return io_error(errno).wrap(base_context(wc));
+    if (::renameat(meta_fd, kBaseNew, meta_fd, kBase) != 0) return io_error(errno).wrap(base_context(wc));
+    return kBaseOld;
+}
+
+// The old tree is no longer read; should removing it fail, the next write
+// removes it.
+void remove_old_base(const WorkingCopy& wc, int meta_fd, const char* leftover) {
+    if (leftover != nullptr) (void)tree::remove_all_at(meta_fd, leftover, wc.metadata_dir() / leftover);
 }
 
 }  // namespace
@@ -113,69 +168,48 @@ Expected<Overlay> WorkingCopy::changes(ValidationCache* cache) const {
 
 Expected<WorkingCopy> WorkingCopy::checkout(const std::filesystem::path& dir, std::int64_t revision,
                                             const SpecFileMap& tree) {
-    if (auto ok = check_metadata(dir); !ok) return ok.error().wrap("writing " + display(dir / kMetadata));
+    if (auto ok = check_metadata(dir); !ok) return ok.error();
     auto top = tree::open_directory(dir, true);
-    if (!top) return std::move(top).error();
+    if (!top) return std::move(top).error().wrap("writing " + display(dir));
     auto old = tree::read_tree(dir / kMetadata / kBase);
     if (!old) return std::move(old).error();
 
-    tree::TreeWriter writer(std::move(*top), dir);
-    for (const auto& [path, content] : *old) {
-        if (tree.contains(path)) continue;
-        if (auto ok = writer.remove(path); !ok) return ok.error();
-    }
-    for (const auto& [path, content] : tree) {
-        if (auto ok = writer.write(path, content); !ok) return ok.error();
-    }
-
     WorkingCopy wc{dir, BaseInfo{revision, std::nullopt}};
-    if (auto ok = wc.write_base(tree); !ok) return ok.error();
+    // The new base tree is filled beside the old one while the working files
+    // are written; nothing reads it before the swap below, so the order in
+    // which the working copy changes stays: working files, base tree,
+    // base.json.
+    Expected<Fd> filled = Error::plain("not filled");
+    std::thread filler([&] { filled = fill_new_base(wc, tree); });
+    Expected<void> written = [&]() -> Expected<void> {
+        tree::TreeWriter writer(std::move(*top), dir);
+        for (const auto& [path, content] : *old) {
+            if (tree.contains(path)) continue;
+            if (auto ok = writer.remove(path); !ok) return ok;
+        }
+        for (const auto& [path, content] : tree) {
+            if (auto ok = writer.write(path, content); !ok) return ok;
+        }
+        return {};
+    }();
+    filler.join();
+    if (!written) return written.error();
+    if (!filled) return std::move(filled).error();
+
+    auto leftover = swap_in_new_base(wc, filled->get());
+    if (!leftover) return std::move(leftover).error();
     if (auto ok = wc.write_base_info(); !ok) return ok.error();
+    // The old tree goes last, once base.json names the new one.
+    remove_old_base(wc, filled->get(), *leftover);
     return wc;
 }
 
 Expected<void> WorkingCopy::write_base(const SpecFileMap& tree) const {
-    const std::filesystem::path base = base_dir();
-    const std::filesystem::path fresh = metadata_dir() / kBaseNew;
-    const std::string context = "writing " + display(base);
-    auto meta = open_metadata(root);
-    if (!meta) return std::move(meta).error().wrap(context);
-    const int meta_fd = meta->get();
-    if (auto ok = check_real_directory(meta_fd, kBase, base); !ok) return ok.error().wrap(context);
-
-    // A tree left by an interrupted write goes first.
-    if (auto ok = tree::remove_all_at(meta_fd, kBaseNew, fresh); !ok) return ok.error().wrap(context);
-    if (auto ok = tree::remove_all_at(meta_fd, kBaseOld, metadata_dir() / kBaseOld); !ok)
-        return ok.error().wrap(context);
-    if (::mkdirat(meta_fd, kBaseNew, 0777) != 0) return io_error(errno).wrap(context);
-    auto fresh_dir = tree::open_child_directory(meta_fd, kBaseNew, fresh, false);
-    if (!fresh_dir) return std::move(fresh_dir).error().wrap(context);
-    if (!*fresh_dir) return io_error(ENOENT).wrap(context);
-    {
-        tree::TreeWriter writer(std::move(*fresh_dir), fresh);
-        for (const auto& [path, content] : tree) {
-            if (auto ok = writer.write(path, content, tree::TreeWriter::Mode::Fresh); !ok) return ok;
-        }
-    }
-
-    // The new tree takes the old one's place in one step; readers see the
-    // old tree or the new one. Without RENAME_EXCHANGE (some file systems),
-    // the old tree is moved aside first.
-    const char* leftover = kBaseNew;
-    if (::renameat2(meta_fd, kBaseNew, meta_fd, kBase, RENAME_EXCHANGE) != 0) {
-        const int code = errno;
-        if (code == ENOENT) {
-            if (::renameat(meta_fd, kBaseNew, meta_fd, kBase) != 0) return io_error(errno).wrap(context);
-            return {};
-        }
-        if (code != EINVAL && code != ENOSYS && code != EOPNOTSUPP) return io_error(code).wrap(context);
-        if (::renameat(meta_fd, kBase, meta_fd, kBaseOld) != 0) return io_error(errno).wrap(context);
-        if (::renameat(meta_fd, kBaseNew, meta_fd, kBase) != 0) return io_error(errno).wrap(context);
-        leftover = kBaseOld;
-    }
-    // The old tree is no longer read; should removing it fail, the next
-    // write removes it.
-    (void)tree::remove_all_at(meta_fd, leftover, metadata_dir() / leftover);
+    auto filled = fill_new_base(*this, tree);
+    if (!filled) return std::move(filled).error();
+    auto leftover = swap_in_new_base(*this, filled->get());
+    if (!leftover) return std::move(leftover).error();
+    remove_old_base(*this, filled->get(), *leftover);
     return {};
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // `wendlectl status`: the working copy's base, the change set its changes
 // were last submitted as, and every file changed against the base tree. It
-// reads only local files.
+// reads only local files. The command is the row of status_family()
+// (families.hpp).
 
 namespace wm::output {
 struct OutputContext;

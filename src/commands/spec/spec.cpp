@@ -5,9 +5,12 @@
 #include "wm/commands/spec.hpp"
 
 #include <filesystem>
+#include <limits>
 
-#include "tree_files.hpp"
+#include "workcopy/tree_files.hpp"
 #include "wm/api/json_calls.hpp"
+#include "wm/commands/call.hpp"
+#include "wm/commands/families.hpp"
 #include "wm/commands/working_copy.hpp"
 #include "wm/core/json.hpp"
 #include "wm/output/output_context.hpp"
@@ -60,15 +63,36 @@ std::optional<ChangeSetRef> carried_change_set(const std::optional<WorkingCopy>&
     return change_set;
 }
 
+constexpr ArgKey<std::optional<std::string>> kDir{"dir"};
+constexpr ArgKey<std::optional<std::int64_t>> kRevision{"revision"};
+
+int run_pull(Call& call) { return run_spec_pull_command(call, PullArgs::from_arg_matches(call.args())); }
+
 }  // namespace
 
-int run_spec_pull_command(const output::OutputContext& ctx, api::ApiClient& client, const PullArgs& args,
-                          Interrupt& interrupt) {
+void PullArgs::augment_args(cli::Command& cmd) {
+    cmd.arg(kDir.arg().value_name("DIR").help("Directory (default: the current directory)"));
+    cmd.arg(kRevision.arg()
+                .long_name("revision")
+                .value_name("REVISION")
+                .int_range(std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max())
+                .allow_negative_numbers()
+                .help("Revision (default: the latest)"));
+}
+
+PullArgs PullArgs::from_arg_matches(const cli::ArgMatches& matches) {
+    return PullArgs{kDir.read(matches), kRevision.read(matches)};
+}
+
+int run_spec_pull_command(Call& call, const PullArgs& args) {
+    const output::OutputContext& ctx = call.out();
     // An absolute DIR replaces the current directory; the target is shown as
     // joined.
     const fs::path target = ctx.cwd / fs::path(args.dir.value_or("."));
     const std::optional<WorkingCopy> existing = check_target(target);
 
+    api::ApiClient& client = api_client(call);
+    Interrupt& interrupt = call.interrupt();
     const std::int64_t revision =
         args.revision ? *args.revision : fetch_latest_revision(client, interrupt).or_throw();
     const SpecFileMap tree = fetch_revision_tree(client, revision, interrupt).or_throw();
@@ -91,7 +115,16 @@ int run_spec_pull_command(const output::OutputContext& ctx, api::ApiClient& clie
         ctx.println(output::visible_text("r" + std::to_string(revision) + ": " + std::to_string(tree.size()) +
                                          " files in " + dir));
     }
-    return 0;
+    return kExitSuccess;
+}
+
+Family spec_family() {
+    static constexpr CommandRow kRows[] = {
+        group("spec", "Spec trees"),
+        {"spec pull", "Write the spec tree of a revision into a directory (default: latest revision)",
+         CommandEffect::RemoteRead, &PullArgs::augment_args, &run_pull},
+    };
+    return kRows;
 }
 
 }  // namespace wm::commands

@@ -4,7 +4,9 @@
 
 #include "wm/commands/status.hpp"
 
-#include "tree_files.hpp"
+#include "workcopy/tree_files.hpp"
+#include "wm/commands/call.hpp"
+#include "wm/commands/families.hpp"
 #include "wm/commands/working_copy.hpp"
 #include "wm/core/json.hpp"
 #include "wm/output/output_context.hpp"
@@ -52,14 +54,14 @@ int run_status_command(const output::OutputContext& ctx) {
         out["files"] = std::move(files);
         out["root"] = tree::display(wc.root);
         ctx.print_json(out);
-        return 0;
+        return kExitSuccess;
     }
 
     // The state comes from base.json, which the user may have edited.
     ctx.println(output::visible_text(header_line(wc.base)));
     if (overlay.empty()) {
         ctx.println("no changes");
-        return 0;
+        return kExitSuccess;
     }
     for (const auto& [path, content] : overlay) {
         std::string line;
@@ -73,7 +75,21 @@ int run_status_command(const output::OutputContext& ctx) {
         }
         ctx.println(output::visible_text(line));
     }
-    return 0;
+    return kExitSuccess;
+}
+
+namespace {
+
+int run_status(Call& call) { return run_status_command(call.out()); }
+
+}  // namespace
+
+Family status_family() {
+    static constexpr CommandRow kRows[] = {
+        {"status", "Changed files against the base; the change set and its state", CommandEffect::LocalRead, nullptr,
+         &run_status},
+    };
+    return kRows;
 }
 
 }  // namespace wm::commands
