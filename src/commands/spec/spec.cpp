@@ -14,7 +14,7 @@
 #include "wm/commands/working_copy.hpp"
 #include "wm/core/json.hpp"
 #include "wm/output/output_context.hpp"
-#include "wm/output/visible_text.hpp"
+#include "wm/output/workcopy_printers.hpp"
 
 namespace wm::commands {
 
@@ -104,17 +104,11 @@ int run_spec_pull_command(Call& call, const PullArgs& args) {
         wc.write_base_info().or_throw();
     }
 
-    const std::string dir = tree::display(wc.root);
-    if (ctx.json) {
-        Json out = Json::object();
-        out["dir"] = dir;
-        out["files"] = tree.size();
-        out["revision"] = revision;
-        ctx.print_json(out);
-    } else {
-        ctx.println(output::visible_text("r" + std::to_string(revision) + ": " + std::to_string(tree.size()) +
-                                         " files in " + dir));
-    }
+    Json result = Json::object();
+    result["dir"] = tree::display(wc.root);
+    result["files"] = tree.size();
+    result["revision"] = revision;
+    output::print_pull_result(ctx, result);
     return kExitSuccess;
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+// The printers of `spec pull` and `status`. Under `--output json` each prints
+// its value unchanged; otherwise the lines below.
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+#include "wm/core/json_fwd.hpp"
+#include "wm/output/output_context.hpp"
+
+namespace wm::output {
+
+// {"dir", "files", "revision"}: "r{revision}: {files} files in {dir}".
+void print_pull_result(const OutputContext& ctx, const Json& result);
+
+// {"base_revision", "change_set", "files": [{"change", "path"}], "root"}:
+// "base r{n}" with ", change set CS-{number}" and " ({state} when last
+// submitted)" when there are, then "no changes" or one "{A|D|M} {path}" per
+// file. `findings` counts the findings of an added or modified file; only the
+// text form asks, one file at a time, and a count above 0 appends
+// "  ({count} syntax error(s))".
+void print_status(const OutputContext& ctx, const Json& status,
+                  const std::function<std::size_t(std::string_view path)>& findings);
+
+}  // namespace wm::output
