@@ -98,11 +98,18 @@ int run_spec_pull_command(Call& call, const PullArgs& args) {
     const SpecFileMap tree = fetch_revision_tree(client, revision, interrupt).or_throw();
     const std::optional<ChangeSetRef> change_set = carried_change_set(existing, revision, client, interrupt);
 
-    WorkingCopy wc = WorkingCopy::checkout(target, revision, tree).or_throw();
-    if (change_set) {
-        wc.base.change_set = change_set;
-        wc.write_base_info().or_throw();
-    }
+    // A Ctrl-C in the middle would leave working files of both revisions,
+    // which the next pull refuses as local changes: the writing runs to its
+    // end first.
+    WorkingCopy wc = [&] {
+        Interrupt::Watch held = interrupt.watch();
+        WorkingCopy written = WorkingCopy::checkout(target, revision, tree).or_throw();
+        if (change_set) {
+            written.base.change_set = change_set;
+            written.write_base_info().or_throw();
+        }
+        return written;
+    }();
 
     Json result = Json::object();
     result["dir"] = tree::display(wc.root);
