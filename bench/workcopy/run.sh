@@ -7,7 +7,9 @@
 #     with `git status` of the same edits in a git repository beside them (its
 #     index spares it every read).
 # Prints hyperfine's medians, the ratios and the peak resident memory of the
-# pull (GNU time -v) against the unpacked size.
+# pull (GNU time -v) against the unpacked size. Before each pull and each
+# extraction the previous tree is removed and the file system synced, so that
+# neither run pays for the other's removal.
 #
 #   bench/workcopy/run.sh path/to/wendlectl path/to/bench_workcopy_server [RUNS]
 set -euo pipefail
@@ -61,8 +63,8 @@ changes=$(cd "$work/wc" && "$bin" status | tail -n +2 | wc -l)
 [[ $changes == 120 ]] || { echo "run.sh: status lists $changes changes, not 120" >&2; exit 1; }
 
 hyperfine --runs "$runs" --warmup 1 --export-json "$work/pull.json" \
-  --prepare "rm -rf '$work/pulled'" -n "wendlectl spec pull" "'$bin' spec pull '$work/pulled'" \
-  --prepare "rm -rf '$work/untarred' && mkdir '$work/untarred'" -n "tar -xzf" \
+  --prepare "rm -rf '$work/pulled' && sync" -n "wendlectl spec pull" "'$bin' spec pull '$work/pulled'" \
+  --prepare "rm -rf '$work/untarred' && mkdir '$work/untarred' && sync" -n "tar -xzf" \
   "tar -xzf '$work/r42.tar.gz' -C '$work/untarred'" >&2
 hyperfine --runs "$runs" --warmup 2 --export-json "$work/status.json" -i \
   -n "wendlectl status" "cd '$work/wc' && '$bin' status" \

@@ -113,21 +113,27 @@ TEST(SpecArchive, RefusesHostileAndBrokenArchives) {
 
 TEST(SpecArchive, LimitsTheUnpackedTotal) {
     const std::string mib(1 << 20, 'a');
+    const std::string almost(mib.size() - 1024, 'a');  // room for a name and its share of the map
     const ArchiveLimits limits{.entry_bytes = 1 << 20, .total_bytes = 3 << 20};
-    // Three full entries fit; a name given again replaces its bytes instead of
+    // Three entries fit; a name given again replaces its bytes instead of
     // adding to them.
     std::string tar;
-    for (const char* name : {"a.toml", "b.toml", "c.toml", "a.toml"}) tar += tar_entry(TarEntry(name, mib));
+    for (const char* name : {"a.toml", "b.toml", "c.toml", "a.toml"}) tar += tar_entry(TarEntry(name, almost));
     auto fits = read_spec_archive(gzip(tar + tar_end()), limits);
     ASSERT_TRUE(fits) << fits.error().full_text();
     EXPECT_EQ(fits->size(), 3u);
 
-    EXPECT_EQ(error_of(read_spec_archive(gzip(tar_of({{"a.toml", mib}, {"b.toml", mib}, {"c.toml", mib},
-                                                       {"d.toml", "x"}})),
+    EXPECT_EQ(error_of(read_spec_archive(gzip(tar_of({{"a.toml", mib}, {"b.toml", mib}, {"c.toml", mib}})),
                                          limits)),
               "the revision archive unpacks to more than 3 MiB");
     EXPECT_EQ(error_of(read_spec_archive(gzip(tar_of({{"a.toml", mib + "x"}})), limits)),
               "archive entry a.toml is larger than 1 MiB");
+
+    // Empty files count by their names: many of them are bounded too.
+    std::map<std::string, std::string> empty;
+    for (int i = 0; i < 1000; ++i) empty["layers/" + std::to_string(i) + ".toml"] = "";
+    EXPECT_EQ(error_of(read_spec_archive(gzip(tar_of(empty)), {.entry_bytes = 1 << 20, .total_bytes = 64 << 10})),
+              "the revision archive unpacks to more than 65536 bytes");
 }
 
 }  // namespace

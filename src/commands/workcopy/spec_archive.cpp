@@ -45,6 +45,10 @@ Error archive_too_large(std::uint64_t limit) {
     return Error::plain("the revision archive unpacks to more than " + size_text(limit));
 }
 
+// What one more name costs in the map beside its bytes (node, pointers,
+// string headers), roughly.
+constexpr std::uint64_t kEntryOverhead = 128;
+
 // A regular file, as opposed to links, directories, devices and entries
 // whose stored bytes expand into holes.
 bool is_plain_file(archive_entry* entry) {
@@ -105,7 +109,13 @@ Expected<SpecFileMap> read_spec_archive(std::string_view bytes, const ArchiveLim
             content.append(buffer, static_cast<std::size_t>(n));
         }
         // A name given twice keeps the later content; only that one counts.
-        if (auto it = files.find(name); it != files.end()) total -= it->second.size();
+        // What is kept counts: the bytes, and the name with the map's own
+        // share, so that countless small entries are bounded as well.
+        if (auto it = files.find(name); it != files.end()) {
+            total -= it->second.size();
+        } else {
+            total += name.size() + kEntryOverhead;
+        }
         total += content.size();
         if (total > limits.total_bytes) return archive_too_large(limits.total_bytes);
         files.insert_or_assign(std::move(name), std::move(content));
