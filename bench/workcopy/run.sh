@@ -18,35 +18,18 @@ bin=${1:?usage: run.sh WENDLECTL SERVER [RUNS]}
 server_bin=${2:?usage: run.sh WENDLECTL SERVER [RUNS]}
 runs=${3:-10}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in hyperfine git jq tar python3 /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "run.sh: $tool is not installed" >&2; exit 1; }
-done
+source "$here/../lib/loopback.sh"
+require_tools hyperfine git jq tar python3 /usr/bin/time
 
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+loopback_work
 python3 "$here/generate.py" tree "$work/base"
 tar -czf "$work/r42.tar.gz" -C "$work/base" layers
 cp -r "$work/base" "$work/work"
 python3 "$here/generate.py" edit "$work/work"
 
-"$server_bin" "$work/r42.tar.gz" 42 >"$work/port" &
-server_pid=$!
-for _ in $(seq 100); do [[ -s $work/port ]] && break; sleep 0.05; done
-port=$(head -n1 "$work/port")
-[[ -n $port ]] || { echo "run.sh: the server did not start" >&2; exit 1; }
-
-unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
-export WENDLECTL_SERVER="http://127.0.0.1:$port" WENDLECTL_TOKEN=bench
-unset WENDLECTL_CONFIG WENDLECTL_CONTEXT WENDLECTL_CA_CERT
+loopback_start "$work" "$server_bin" "$work/r42.tar.gz" 42
+loopback_env "$work"
 export GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null
-mkdir -p "$HOME"
 
 # The working copy with the same edits, and a git repository of the base tree
 # with them.
