@@ -12,6 +12,7 @@
 #include "wm/commands/call.hpp"
 #include "wm/commands/families.hpp"
 #include "wm/commands/working_copy.hpp"
+#include "wm/core/file_read.hpp"
 #include "wm/core/json.hpp"
 #include "wm/output/output_context.hpp"
 #include "wm/output/workcopy_printers.hpp"
@@ -31,8 +32,8 @@ std::optional<WorkingCopy> check_target(const fs::path& target) {
     std::optional<WorkingCopy> existing = WorkingCopy::discover(normal).or_throw();
     if (existing) {
         if (normalize_path(existing->root) != normal) {
-            throw Error::usage(tree::display(target) + " is inside the working copy " +
-                               tree::display(existing->root));
+            throw Error::usage(display_path(target) + " is inside the working copy " +
+                               display_path(existing->root));
         }
         const Overlay overlay = existing->changes().or_throw();
         if (!overlay.empty()) {
@@ -45,7 +46,7 @@ std::optional<WorkingCopy> check_target(const fs::path& target) {
     // they are; spec files would be overwritten.
     std::error_code ec;
     if (fs::is_directory(target, ec) && tree::holds_spec_file(target).or_throw())
-        throw Error::usage(tree::display(target) + " already contains spec files");
+        throw Error::usage(display_path(target) + " already contains spec files");
     return std::nullopt;
 }
 
@@ -112,7 +113,7 @@ int run_spec_pull_command(Call& call, const PullArgs& args) {
     }();
 
     Json result = Json::object();
-    result["dir"] = tree::display(wc.root);
+    result["dir"] = display_path(wc.root);
     result["files"] = tree.size();
     result["revision"] = revision;
     output::print_pull_result(ctx, result);

@@ -4,10 +4,10 @@
 
 #include "wm/commands/status.hpp"
 
-#include "workcopy/tree_files.hpp"
 #include "wm/commands/call.hpp"
 #include "wm/commands/families.hpp"
 #include "wm/commands/working_copy.hpp"
+#include "wm/core/file_read.hpp"
 #include "wm/core/json.hpp"
 #include "wm/output/output_context.hpp"
 #include "wm/output/workcopy_printers.hpp"
@@ -32,7 +32,7 @@ int run_status_command(const output::OutputContext& ctx) {
     status["base_revision"] = wc.base.revision;
     status["change_set"] = wc.base.change_set ? wc.base.change_set->serialize() : Json(nullptr);
     status["files"] = std::move(files);
-    status["root"] = tree::display(wc.root);
+    status["root"] = display_path(wc.root);
     // Modified files were validated when compared with their base; the cache
     // answers for them.
     output::print_status(ctx, status, [&](std::string_view path) -> std::size_t {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "wm/core/file_read.hpp"
 #include "wm/core/io_error.hpp"
 #include "wm/core/quoted.hpp"
 #include "wm/core/utf8.hpp"
@@ -21,22 +22,6 @@ namespace {
 constexpr std::string_view kExtension = ".toml";
 
 Error larger_than_limit() { return Error::plain("larger than 16 MiB"); }
-
-// Writes all of `bytes`, retrying short writes; 0 or the errno value.
-int write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
-
-// Closes `fd`, reporting a failure of the final flush.
-int close_checked(int fd) { return ::close(fd) == 0 || errno == EINTR ? 0 : errno; }
 
 // The names of a spec path: all but the last are directories.
 std::vector<std::string_view> split_names(std::string_view spec_path) {
@@ -74,7 +59,7 @@ Expected<void> walk(int dir_fd, std::string& prefix, const std::filesystem::path
     if (dir == nullptr) {
         int code = errno;
         ::close(dir_fd);
-        return io_error(code).wrap("reading " + display(shown));
+        return io_error(code).wrap("reading " + display_path(shown));
     }
     struct Closer {
         DIR* d;
@@ -96,7 +81,7 @@ Expected<void> walk(int dir_fd, std::string& prefix, const std::filesystem::path
             int child = ::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child < 0) {
                 if (errno == ELOOP || errno == ENOTDIR || errno == ENOENT) continue;  // replaced meanwhile
-                return io_error(errno).wrap("reading " + display(shown / name));
+                return io_error(errno).wrap("reading " + display_path(shown / name));
             }
             const std::size_t kept = prefix.size();
             prefix.append(name).push_back('/');
@@ -114,12 +99,12 @@ Expected<void> walk(int dir_fd, std::string& prefix, const std::filesystem::path
             // O_NONBLOCK: should the entry have become a FIFO, opening it
             // must not wait for a writer.
             Fd file(::openat(fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-            if (!file) {
+            if (file.get() < 0) {
                 if (errno == ELOOP) continue;
-                return io_error(errno).wrap("reading " + display(shown / name));
+                return io_error(errno).wrap("reading " + display_path(shown / name));
             }
             auto content = read_regular(file.get());
-            if (!content) return std::move(content).error().wrap("reading " + display(shown / name));
+            if (!content) return std::move(content).error().wrap("reading " + display_path(shown / name));
             if (*content) files.insert_or_assign(std::move(path), std::move(**content));
         }
         // Links, devices, sockets and FIFOs are skipped.
@@ -141,20 +126,6 @@ int replace(int dir, const std::string& temp, const std::string& name) {
 
 }  // namespace
 
-std::string display(const std::filesystem::path& path) { return utf8::lossy(path.native()); }
-
-Fd& Fd::operator=(Fd&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-Fd::~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 Expected<Fd> open_directory(const std::filesystem::path& path, bool create) {
     if (create) {
         std::error_code ec;
@@ -162,7 +133,7 @@ Expected<Fd> open_directory(const std::filesystem::path& path, bool create) {
         if (ec) return Error::plain(io_error_text(ec));
     }
     Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd) return io_error(errno);
+    if (fd.get() < 0) return io_error(errno);
     return fd;
 }
 
@@ -170,7 +141,7 @@ Expected<Fd> open_child_directory(int parent, const std::string& name, const std
                                   bool create) {
     for (int attempt = 0;; ++attempt) {
         Fd fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (fd) return fd;
+        if (fd.get() >= 0) return fd;
         const int code = errno;
         if (code == ENOENT && attempt == 0) {
             if (!create) return Fd();
@@ -180,8 +151,8 @@ Expected<Fd> open_child_directory(int parent, const std::string& name, const std
         if (code == ELOOP || code == ENOTDIR) {
             struct stat st;
             if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-                if (S_ISLNK(st.st_mode)) return Error::plain(display(shown) + " is a symbolic link");
-                if (!S_ISDIR(st.st_mode)) return Error::plain(display(shown) + " is not a directory");
+                if (S_ISLNK(st.st_mode)) return Error::plain(display_path(shown) + " is a symbolic link");
+                if (!S_ISDIR(st.st_mode)) return Error::plain(display_path(shown) + " is not a directory");
             }
         }
         return io_error(code);
@@ -241,7 +212,7 @@ Expected<int> TreeWriter::parent_of(std::string_view spec_path, bool create) {
         std::string name(names[i]);
         auto fd = open_child_directory(parent, name, shown, create);
         if (!fd) return std::move(fd).error();
-        if (!*fd) return -1;
+        if (fd->get() < 0) return -1;
         chain_.emplace_back(std::move(name), std::move(*fd));
     }
     return names.empty() ? top_.get() : chain_.back().second.get();
@@ -249,7 +220,7 @@ Expected<int> TreeWriter::parent_of(std::string_view spec_path, bool create) {
 
 Expected<void> TreeWriter::write(std::string_view spec_path, std::string_view content, Mode mode) {
     const std::filesystem::path target = top_path_ / spec_path;
-    auto fail = [&](Error cause) -> Expected<void> { return cause.wrap("writing " + display(target)); };
+    auto fail = [&](Error cause) -> Expected<void> { return cause.wrap("writing " + display_path(target)); };
     if (!spec::is_valid_spec_path(spec_path)) return fail(not_a_spec_path(spec_path));
     auto parent = parent_of(spec_path, true);
     if (!parent) return fail(std::move(parent).error());
@@ -259,8 +230,9 @@ Expected<void> TreeWriter::write(std::string_view spec_path, std::string_view co
     if (mode == Mode::Fresh) {
         int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) return fail(io_error(errno));
-        int code = write_all(fd, content);
-        int closed = close_checked(fd);
+        FileDescriptor file(fd);
+        int code = write_all(file.get(), content);
+        const int closed = file.close();
         if (code == 0) code = closed;
         if (code != 0) return fail(io_error(code));
         return {};
@@ -279,8 +251,9 @@ Expected<void> TreeWriter::write(std::string_view spec_path, std::string_view co
         if (fd >= 0) break;
         if (errno != EEXIST) return fail(io_error(errno));
     }
-    int code = write_all(fd, content);
-    int closed = close_checked(fd);
+    FileDescriptor file(fd);
+    int code = write_all(file.get(), content);
+    const int closed = file.close();
     if (code == 0) code = closed;
     // Most names are new: taken without a look at what is there.
     if (code == 0 && ::renameat2(dir, temp.c_str(), dir, name.c_str(), RENAME_NOREPLACE) != 0) {
@@ -296,7 +269,7 @@ Expected<void> TreeWriter::write(std::string_view spec_path, std::string_view co
 
 Expected<void> TreeWriter::remove(std::string_view spec_path) {
     const std::filesystem::path target = top_path_ / spec_path;
-    auto fail = [&](Error cause) -> Expected<void> { return cause.wrap("removing " + display(target)); };
+    auto fail = [&](Error cause) -> Expected<void> { return cause.wrap("removing " + display_path(target)); };
     if (!spec::is_valid_spec_path(spec_path)) return fail(not_a_spec_path(spec_path));
     auto parent = parent_of(spec_path, false);
     if (!parent) return fail(std::move(parent).error());
@@ -349,7 +322,7 @@ Expected<SpecFileMap> walk_top(const std::filesystem::path& top, bool first_only
     struct stat st;
     if (::stat(top.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return files;
     int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return io_error(errno).wrap("reading " + display(top));
+    if (fd < 0) return io_error(errno).wrap("reading " + display_path(top));
     std::string prefix;
     auto done = walk(fd, prefix, top, files, first_only);
     if (!done) return done.error();

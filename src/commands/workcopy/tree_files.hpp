@@ -7,35 +7,16 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "wm/commands/working_copy.hpp"
 #include "wm/core/expected.hpp"
+#include "wm/core/unique_file.hpp"
 
 namespace wm::commands::tree {
 
-// A path as messages show it: bytes that are not UTF-8 replaced by U+FFFD.
-std::string display(const std::filesystem::path& path);
-
-// An owned file descriptor.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept;
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd();
-
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_ = -1;
-};
+// An owned file descriptor; -1 for none.
+using Fd = FileDescriptor;
 
 // Opens `path` as a directory, following a link at `path` itself (the caller
 // chose it). With `create`, missing directories are made first.

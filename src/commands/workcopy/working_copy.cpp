@@ -13,13 +13,13 @@
 
 #include "tree_files.hpp"
 #include "wm/api/private_file.hpp"
+#include "wm/core/file_read.hpp"
 #include "wm/core/io_error.hpp"
 
 namespace wm::commands {
 
 namespace {
 
-using tree::display;
 using tree::Fd;
 
 constexpr const char* kMetadata = ".wendlemarch";
@@ -35,8 +35,8 @@ Expected<void> check_real_directory(int parent, const char* name, const std::fil
         if (errno == ENOENT) return {};
         return io_error(errno);
     }
-    if (S_ISLNK(st.st_mode)) return Error::plain(display(shown) + " is a symbolic link");
-    if (!S_ISDIR(st.st_mode)) return Error::plain(display(shown) + " is not a directory");
+    if (S_ISLNK(st.st_mode)) return Error::plain(display_path(shown) + " is a symbolic link");
+    if (!S_ISDIR(st.st_mode)) return Error::plain(display_path(shown) + " is not a directory");
     return {};
 }
 
@@ -46,14 +46,14 @@ Expected<void> check_metadata(const std::filesystem::path& root) {
     int root_fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root_fd < 0) {
         if (errno == ENOENT) return {};
-        return io_error(errno).wrap("writing " + display(root));
+        return io_error(errno).wrap("writing " + display_path(root));
     }
     Fd root_dir(root_fd);
     const std::filesystem::path meta = root / kMetadata;
-    const std::string context = "writing " + display(root);
+    const std::string context = "writing " + display_path(root);
     if (auto ok = check_real_directory(root_dir.get(), kMetadata, meta); !ok) return ok.error().wrap(context);
     Fd meta_dir(::openat(root_dir.get(), kMetadata, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!meta_dir) return {};
+    if (meta_dir.get() < 0) return {};
     if (auto ok = check_real_directory(meta_dir.get(), kBase, meta / kBase); !ok) return ok.error().wrap(context);
     return {};
 }
@@ -66,9 +66,9 @@ Expected<Fd> open_metadata(const std::filesystem::path& root) {
 }
 
 Expected<WorkingCopy> read_candidate(const std::filesystem::path& dir, const std::filesystem::path& candidate) {
-    const std::string context = "reading " + display(candidate);
+    const std::string context = "reading " + display_path(candidate);
     Fd fd(::open(candidate.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) return io_error(errno).wrap(context);
+    if (fd.get() < 0) return io_error(errno).wrap(context);
     auto text = tree::read_regular(fd.get());
     if (!text) return std::move(text).error().wrap(context);
     if (!*text) return Error::plain("not a regular file").wrap(context);
@@ -77,7 +77,7 @@ Expected<WorkingCopy> read_candidate(const std::filesystem::path& dir, const std
     return WorkingCopy{dir, std::move(*info)};
 }
 
-std::string base_context(const WorkingCopy& wc) { return "writing " + display(wc.base_dir()); }
+std::string base_context(const WorkingCopy& wc) { return "writing " + display_path(wc.base_dir()); }
 
 // Fills `.wendlemarch/base.new` with `tree`, after clearing what an
 // interrupted write left; gives the metadata directory.
@@ -95,7 +95,7 @@ Expected<Fd> fill_new_base(const WorkingCopy& wc, const SpecFileMap& tree) {
     if (::mkdirat(meta_fd, kBaseNew, 0777) != 0) return io_error(errno).wrap(context);
     auto fresh_dir = tree::open_child_directory(meta_fd, kBaseNew, fresh, false);
     if (!fresh_dir) return std::move(fresh_dir).error().wrap(context);
-    if (!*fresh_dir) return io_error(ENOENT).wrap(context);
+    if (fresh_dir->get() < 0) return io_error(ENOENT).wrap(context);
     tree::TreeWriter writer(std::move(*fresh_dir), fresh);
     for (const auto& [path, content] : tree) {
         if (auto ok = writer.write(path, content, tree::TreeWriter::Mode::Fresh); !ok) return ok.error();
@@ -170,7 +170,7 @@ Expected<WorkingCopy> WorkingCopy::checkout(const std::filesystem::path& dir, st
                                             const SpecFileMap& tree) {
     if (auto ok = check_metadata(dir); !ok) return ok.error();
     auto top = tree::open_directory(dir, true);
-    if (!top) return std::move(top).error().wrap("writing " + display(dir));
+    if (!top) return std::move(top).error().wrap("writing " + display_path(dir));
     auto old = tree::read_tree(dir / kMetadata / kBase);
     if (!old) return std::move(old).error();
 
@@ -237,7 +237,7 @@ Expected<std::string> WorkingCopy::relative_path(const std::filesystem::path& cw
     auto p = path.begin();
     for (auto t = top.begin(); t != top.end(); ++t, ++p) {
         if (p == path.end() || *p != *t)
-            return Error::plain(std::string(given) + " is outside the working copy " + display(root));
+            return Error::plain(std::string(given) + " is outside the working copy " + display_path(root));
     }
     std::string out;
     for (; p != path.end(); ++p) {
@@ -252,15 +252,15 @@ Expected<SpecFileMap> read_spec_tree(const std::filesystem::path& dir) { return 
 Expected<void> write_tree_file(const std::filesystem::path& top, std::string_view spec_path,
                                std::string_view content) {
     auto dir = tree::open_directory(top, true);
-    if (!dir) return std::move(dir).error().wrap("writing " + display(top / spec_path));
+    if (!dir) return std::move(dir).error().wrap("writing " + display_path(top / spec_path));
     return tree::TreeWriter(std::move(*dir), top).write(spec_path, content);
 }
 
 Expected<void> remove_tree_file(const std::filesystem::path& top, std::string_view spec_path) {
     Fd dir(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir) {
+    if (dir.get() < 0) {
         if (errno == ENOENT) return {};
-        return io_error(errno).wrap("removing " + display(top / spec_path));
+        return io_error(errno).wrap("removing " + display_path(top / spec_path));
     }
     return tree::TreeWriter(std::move(dir), top).remove(spec_path);
 }
