@@ -168,6 +168,24 @@ TEST(RolloutCommands, PathsQueriesAndBodies) {
     }
 }
 
+TEST(RolloutCommands, StartWithoutToTakesTheLatestRevision) {
+    CommandHarness h;
+    h.api->reply(200, R"({"revision": 43})").reply(200, R"({"number": 5, "agent_kind": "vector"})");
+    Outcome r = h.run({"rollout", "start", "vector"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(h.requests().size(), 2u);
+    EXPECT_EQ(h.requests()[0].path, "/api/v1/spec/revisions/latest");
+    EXPECT_EQ(body_of(h.requests()[1]), parse(R"({"agent_kind":"vector","policy":null,"to_revision":43})"));
+
+    // A latest revision without a number: nothing is posted.
+    CommandHarness none;
+    none.api->reply(200, R"({"revision": null})");
+    r = none.run({"rollout", "start", "vector"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "error: no revision in {\"revision\":null}\n");
+    EXPECT_EQ(none.requests().size(), 1u);
+}
+
 TEST(RolloutCommands, ListFollowsPagesAndPrintsOneTable) {
     CommandHarness h;
     h.api->reply(200, R"({"items": [{"number": 1, "state": "running", "current_stage": 0,

@@ -8,7 +8,7 @@
 #include "wm/commands/arg_helpers.hpp"
 #include "wm/commands/call.hpp"
 #include "wm/commands/families.hpp"
-#include "wm/commands/message_error.hpp"
+#include "wm/commands/working_copy.hpp"
 #include "wm/core/error.hpp"
 #include "wm/core/interrupt.hpp"
 #include "wm/core/json.hpp"
@@ -58,11 +58,8 @@ void start_grammar(cli::Command& cmd) {
 
 int run_start(Call& call) {
     std::optional<std::int64_t> to = call.arg(kTo);
-    if (!to) {
-        // The latest revision comes from the working copy's server reads,
-        // which this build does not have yet.
-        throw message_error("give the target revision with --to REVISION");
-    }
+    // Without --to, the latest revision; nothing is posted when it has none.
+    if (!to) to = fetch_latest_revision(api_client(call), call.interrupt()).or_throw();
     const std::optional<std::string> policy = call.arg(kPolicy);
     Json body = Json::object();
     body["agent_kind"] = std::string(agent_kind_name(call.arg(kKind)));
