@@ -157,6 +157,13 @@ struct TrapException {
 };
 [[noreturn]] void throw_trap(TrapKind kind);
 
+// A suspended caller: where it resumes.
+struct CallFrame {
+    const uint32_t* pc;
+    uint64_t* fp;
+    InstanceState* inst;
+};
+
 struct Store::Impl {
     std::vector<std::unique_ptr<FuncInst>> funcs;
     std::vector<std::unique_ptr<TableInst>> tables;
@@ -167,6 +174,7 @@ struct Store::Impl {
     size_t stack_slots = 0;
     uint64_t* sp = nullptr;   // first free slot while a call is running
     uint32_t depth = 0;       // frames in use by running calls
+    std::vector<CallFrame> frames;  // callers of running calls, `depth` of them in use
 };
 
 // Runs `func` with arguments already placed at `args` (slots) in the store's
@@ -174,29 +182,42 @@ struct Store::Impl {
 void interpret(Store& store, FuncInst* func, uint64_t* args);
 
 // ------------------------------------------------------------ internal opcodes
-// Numeric, load/store, memory.size/grow and unreachable keep their one-byte
-// WebAssembly opcode; the rest are numbered from 0x100.
+// Functions are compiled to a register form: every value lives in a 64-bit
+// slot of the frame (parameters, then locals, then one slot per operand
+// stack position; v128 takes two), and instructions name their slots. In the
+// layouts below `d` is the destination slot, `a`, `b`, `c` source slots,
+// `imm` an immediate (i64: two cells, low first) and `off` a branch offset
+// relative to the cell that holds it.
+//
+// Numeric instructions keep their one-byte WebAssembly opcode: unary `d a`,
+// binary `d a b`. Loads are `d a offset`, stores `a v offset` (address slot,
+// value slot), memory.size `d`, memory.grow `d a`. The rest are numbered from
+// 0x100. "Stack form" instructions take a `top` cell first: the slot just
+// above their operands, which they pop and push like a stack machine.
 enum Op : uint32_t {
     OP_UNREACHABLE = 0x00,
-    OP_JMP = 0x100,      // target
-    OP_JMP_IF,           // target            (pops i32)
-    OP_JMP_IFNOT,        // target            (pops i32)
-    OP_BR,               // target height arity
-    OP_BR_IF,            // target height arity (pops i32)
-    OP_BR_TABLE,         // count, then (target height arity) * (count + 1)
-    OP_RETURN,           // result slots
-    OP_CALL,             // function index
-    OP_CALL_INDIRECT,    // type id, table
+    OP_JMP = 0x100,      // off
+    OP_JMP_IF,           // c off
+    OP_JMP_IFNOT,        // c off
+    OP_BR,               // off dst src k: moves k slots from src to dst, then jumps
+    OP_BR_IF,            // c off dst src k
+    OP_BR_TABLE,         // i src k n, then (off dst) * (n + 1)
+    OP_RETURN,           // src k: results from src to the frame's first slots
+    OP_RETURN0,          //
+    OP_RETURN1,          // a
+    OP_CALL,             // function-index base (the callee's frame starts at base)
+    OP_CALL_INDIRECT,    // type-id table i base
     OP_CHECK,            // interruption check (epoch, fuel)
-    OP_DROP,             // slots
-    OP_SELECT,
-    OP_SELECT2,
-    OP_LGET, OP_LSET, OP_LTEE,      // slot offset from frame
-    OP_LGET2, OP_LSET2, OP_LTEE2,
-    OP_GGET, OP_GSET, OP_GGET2, OP_GSET2,  // global index
-    OP_CONST32,          // value
-    OP_CONST64,          // lo hi
-    OP_CONST128,         // 4 cells
+    OP_SELECT,           // d a b c
+    OP_SELECT2,          // d a b c (v128)
+    OP_MOV,              // d a
+    OP_MOV2,             // d a (v128)
+    OP_GGET, OP_GSET,    // d global / a global
+    OP_GGET2, OP_GSET2,  // v128
+    OP_CONST32,          // d value
+    OP_CONST64,          // d lo hi
+    OP_CONST128,         // d and 4 cells
+    // Stack form (top first):
     OP_REF_IS_NULL,
     OP_REF_FUNC,         // function index
     OP_TABLE_GET, OP_TABLE_SET, OP_TABLE_SIZE, OP_TABLE_GROW, OP_TABLE_FILL,  // table
@@ -207,7 +228,6 @@ enum Op : uint32_t {
     OP_DATA_DROP,        // segment
     OP_MEMORY_COPY, OP_MEMORY_FILL,
     OP_TRUNC_SAT,        // kind 0..7 (0xFC sub-opcode)
-    // SIMD
     OP_V128_LOAD, OP_V128_STORE,        // offset
     OP_V128_LOAD_EXT,    // kind (0xFD sub-opcode 1..6), offset
     OP_V128_LOAD_SPLAT,  // size, offset
@@ -219,15 +239,14 @@ enum Op : uint32_t {
     OP_SIMD_EXTRACT,     // sub-opcode lane
     OP_SIMD_REPLACE,     // sub-opcode lane
     OP_SHUFFLE,          // 4 cells of lanes
-    OP_LGET_LGET,        // offset offset: two local.get in a row
-    // A constant followed by a binary operator: 0x200 + the i32 operator's
-    // opcode with a one-cell operand, 0x300 + the i64 operator's opcode with
-    // a two-cell operand.
+    OP_STACK_FORM_END,
+    // A binary integer operator with a constant right operand, `d a imm`:
+    // 0x200 + the i32 operator's opcode, 0x300 + the i64 operator's.
     OP_I32_IMM = 0x200,
     OP_I64_IMM = 0x300,
-    // A comparison followed by br_if: 0x400 + the comparison's opcode after a
-    // constant operand (the operand's cells, then the target), 0x480 + the
-    // comparison's opcode with both operands on the stack (then the target).
+    // An integer comparison that branches when true: 0x400 + its opcode with
+    // a constant right operand (`a imm off`), 0x480 + its opcode with two
+    // slots (`a b off`).
     OP_JMP_IF_CMP_IMM = 0x400,
     OP_JMP_IF_CMP = 0x480,
     OP_COUNT = 0x500
