@@ -205,7 +205,10 @@ uint32_t swapped_operator(uint32_t op) {
 // entry is copied to its position ("materialized") when that is needed: before
 // its local is written, at block boundaries and calls, and for instructions
 // that only work on positions. An instruction's result goes to its position,
-// or straight into the local when local.set or local.tee follows.
+// or straight into the local when local.set or local.tee follows. An i32
+// addition of a constant waits too, as "a slot plus a constant": loads,
+// stores and br_table take that form directly (the commonest address and
+// index computations).
 class FuncCompiler {
 public:
     FuncCompiler(const ModuleData& m, const std::unordered_set<uint32_t>& refs, bool checks,
@@ -215,14 +218,19 @@ public:
     CompiledFunc compile(uint32_t func_index, ByteCursor& r);
 
 private:
-    enum : uint8_t { kInSlot, kLocal, kConst };
+    // Where an entry's value is: at its position, in a local, a constant,
+    // or (i32 only) a local or its own position plus a constant.
+    enum : uint8_t { kInSlot, kLocal, kConst, kLocalAdd, kSlotAdd };
     struct Val {
         ValType type = kUnknown;
         uint8_t kind = kInSlot;
         uint32_t pos = 0;    // the entry's own slot
-        uint32_t local = 0;  // kLocal: the local's slot
-        uint64_t imm = 0;    // kConst: the bits
+        uint32_t local = 0;  // kLocal, kLocalAdd: the local's slot
+        uint64_t imm = 0;    // kConst: the bits; kLocalAdd, kSlotAdd: the addend
     };
+    static bool is_sum(const Val& v) { return v.kind == kLocalAdd || v.kind == kSlotAdd; }
+    // The slot a sum adds its constant to.
+    static uint32_t sum_base(const Val& v) { return v.kind == kLocalAdd ? v.local : v.pos; }
     struct Ctrl {
         uint8_t kind;  // 0 block, 1 loop, 2 if, 3 else, 4 function
         const std::vector<ValType>* params;
@@ -382,6 +390,14 @@ private:
     void copy_to(const Val& v, uint32_t to) {
         if (v.kind == kInSlot && v.pos == to) return;
         if (v.kind == kLocal && v.local == to) return;
+        if (is_sum(v)) {
+            uint32_t base = sum_base(v);
+            begin(OP_I32_IMM + 0x6A);
+            dst(to);
+            emit(base);
+            emit(static_cast<uint32_t>(v.imm));
+            return;
+        }
         bool wide = v.type == ValType::V128;
         if (v.kind == kConst) {
             bool narrow = v.type == ValType::I32 || v.type == ValType::F32;
@@ -409,7 +425,7 @@ private:
     // Entries still reading local `slot` take their value before it changes.
     void before_local_write(uint32_t slot) {
         for (Val& v : stack_)
-            if (v.kind == kLocal && v.local == slot) materialize(v);
+            if ((v.kind == kLocal || v.kind == kLocalAdd) && v.local == slot) materialize(v);
     }
     // The slot an instruction reads `v` from.
     uint32_t src(Val& v) {
@@ -525,6 +541,18 @@ private:
     void op_binop(ValType in, ValType out, uint32_t op) {
         Val b = pop(in);
         Val a = pop(in);
+        if ((op == 0x6A || op == 0x6B) && b.kind == kConst && a.kind != kConst) {
+            // x + c waits as a sum (x - c as x + -c).
+            uint32_t c = static_cast<uint32_t>(b.imm);
+            if (op == 0x6B) c = 0u - c;
+            bool on_local = a.kind == kLocal || a.kind == kLocalAdd;
+            uint32_t sum = (is_sum(a) ? static_cast<uint32_t>(a.imm) : 0u) + c;
+            Val& r = push(out);
+            r.kind = sum == 0 ? (on_local ? kLocal : kInSlot) : (on_local ? kLocalAdd : kSlotAdd);
+            r.local = a.local;
+            r.imm = sum;
+            return;
+        }
         if (has_imm_form(op) && a.kind == kConst && b.kind != kConst) {
             uint32_t swapped = swapped_operator(op);
             if (swapped != kNone) {
@@ -665,10 +693,12 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                 materialize_all();
                 pop_all(*ps);
                 push_ctrl(op == 0x02 ? 0 : 1, ps, rs);
+                // A loop checks for interruption on entry here and on every
+                // jump back (which lands after this check).
+                if (op == 0x03 && checks_) begin(OP_CHECK);
                 Ctrl& c = ctrls_.back();
                 c.start_pc = pc();
                 mark_label();
-                if (op == 0x03 && checks_) begin(OP_CHECK);
                 break;
             }
             case 0x04: {
@@ -820,9 +850,11 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                 if (live()) {
                     materialize_top(arity);
                     uint32_t k = slots_sum(label_types(dflt));
-                    uint32_t is = src(index);
+                    bool sum = is_sum(index);
+                    uint32_t is = sum ? sum_base(index) : src(index);
                     begin(OP_BR_TABLE);
                     emit(is);
+                    emit(sum ? static_cast<uint32_t>(index.imm) : 0u);
                     emit(slots_ - k);
                     emit(k);
                     emit(n);
@@ -967,11 +999,13 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                     ValType::I64, ValType::I64};
                 uint32_t off = memarg(r, natural[op - 0x28]);
                 Val a = pop(ValType::I32);
-                uint32_t as = src(a);
+                bool sum = is_sum(a);
+                uint32_t as = sum ? sum_base(a) : src(a);
                 Val& v = push(result[op - 0x28]);
-                begin(op);
+                begin(sum ? OP_ADDR_ADD + op - 0x28 : op);
                 dst(v.pos);
                 emit(as);
+                if (sum) emit(static_cast<uint32_t>(a.imm));
                 emit(off);
                 break;
             }
@@ -984,10 +1018,12 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                 uint32_t off = memarg(r, natural[op - 0x36]);
                 Val v = pop(arg[op - 0x36]);
                 Val a = pop(ValType::I32);
-                uint32_t as = src(a);
+                bool sum = is_sum(a);
+                uint32_t as = sum ? sum_base(a) : src(a);
                 uint32_t vs = src(v);
-                begin(op);
+                begin(sum ? OP_ADDR_ADD + op - 0x28 : op);
                 emit(as);
+                if (sum) emit(static_cast<uint32_t>(a.imm));
                 emit(vs);
                 emit(off);
                 break;

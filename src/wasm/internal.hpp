@@ -187,7 +187,9 @@ void interpret(Store& store, FuncInst* func, uint64_t* args);
 // stack position; v128 takes two), and instructions name their slots. In the
 // layouts below `d` is the destination slot, `a`, `b`, `c` source slots,
 // `imm` an immediate (i64: two cells, low first) and `off` a branch offset
-// relative to the cell that holds it.
+// relative to the cell that holds it. A branch with a negative offset goes
+// back to a loop: it runs the loop's interruption check when taken (the loop's
+// own OP_CHECK runs once on entry).
 //
 // Numeric instructions keep their one-byte WebAssembly opcode: unary `d a`,
 // binary `d a b`. Loads are `d a offset`, stores `a v offset` (address slot,
@@ -201,7 +203,7 @@ enum Op : uint32_t {
     OP_JMP_IFNOT,        // c off
     OP_BR,               // off dst src k: moves k slots from src to dst, then jumps
     OP_BR_IF,            // c off dst src k
-    OP_BR_TABLE,         // i src k n, then (off dst) * (n + 1)
+    OP_BR_TABLE,         // i add src k n, then (off dst) * (n + 1); the index is i + add
     OP_RETURN,           // src k: results from src to the frame's first slots
     OP_RETURN0,          //
     OP_RETURN1,          // a
@@ -240,6 +242,10 @@ enum Op : uint32_t {
     OP_SIMD_REPLACE,     // sub-opcode lane
     OP_SHUFFLE,          // 4 cells of lanes
     OP_STACK_FORM_END,
+    // A load or store whose address is a slot plus a constant (added with
+    // 32-bit wrap-around, before the offset): 0x1C0 + the opcode - 0x28.
+    // Loads `d a add offset`, stores `a add v offset`.
+    OP_ADDR_ADD = 0x1C0,
     // A binary integer operator with a constant right operand, `d a imm`:
     // 0x200 + the i32 operator's opcode, 0x300 + the i64 operator's.
     OP_I32_IMM = 0x200,

@@ -319,6 +319,9 @@ void interpret(Store& store, FuncInst* entry, uint64_t* args) {
             WM_F32_BINARY(FILL) WM_F64_BINARY(FILL) WM_UNARY(FILL) WM_LOADS(FILL) WM_STORES(FILL)
             WM_I32_COMPARES(FILL_I32I) WM_I32_ARITH(FILL_I32I) WM_I64_COMPARES(FILL_I64I) WM_I64_ARITH(FILL_I64I)
             WM_I32_COMPARES(FILL_JI) WM_I64_COMPARES(FILL_JI) WM_I32_COMPARES(FILL_JS) WM_I64_COMPARES(FILL_JS)
+#define FILL_ADDR(opc, ...) kDispatch[OP_ADDR_ADD + opc - 0x28] = &&L_A_##opc;
+            WM_LOADS(FILL_ADDR) WM_STORES(FILL_ADDR)
+#undef FILL_ADDR
 #undef FILL
 #undef FILL_I32I
 #undef FILL_I64I
@@ -390,6 +393,24 @@ void interpret(Store& store, FuncInst* entry, uint64_t* args) {
         NEXT();  \
     } while (0)
 #define S(i) fp[pc[i]]
+// Jumps by the offset in cell `at`; going back to a loop runs its check.
+#define TAKE(at)                                                   \
+    do {                                                           \
+        const uint32_t* at_ = (at);                                \
+        int32_t off_ = static_cast<int32_t>(*at_);                 \
+        pc = at_ + off_;                                           \
+        if (off_ < 0) LOOP_CHECK();                                \
+        NEXT();                                                    \
+    } while (0)
+#define LOOP_CHECK()                                                                                 \
+    do {                                                                                             \
+        if (check_epoch && WM_UNLIKELY(epoch.load(std::memory_order_relaxed) >= store.epoch_deadline_)) \
+            TRAP(Interrupt);                                                                         \
+        if (check_fuel) {                                                                            \
+            if (WM_UNLIKELY(store.fuel_ == 0)) TRAP(OutOfFuel);                                      \
+            store.fuel_--;                                                                           \
+        }                                                                                            \
+    } while (0)
 
     NEXT();
 
@@ -421,37 +442,25 @@ void interpret(Store& store, FuncInst* entry, uint64_t* args) {
 #define JCMP_I32(opc, expr)                                                        \
     L_JS_##opc : {                                                                 \
         uint32_t a = static_cast<uint32_t>(S(1)), b = static_cast<uint32_t>(S(2)); \
-        if (expr) {                                                                \
-            pc += 3 + static_cast<int32_t>(pc[3]);                                 \
-            NEXT();                                                                \
-        }                                                                          \
+        if (expr) TAKE(pc + 3);                                                    \
         SKIP(4);                                                                   \
     }
 #define JCMP_I64(opc, expr)                                \
     L_JS_##opc : {                                         \
         uint64_t a = S(1), b = S(2);                       \
-        if (expr) {                                        \
-            pc += 3 + static_cast<int32_t>(pc[3]);         \
-            NEXT();                                        \
-        }                                                  \
+        if (expr) TAKE(pc + 3);                            \
         SKIP(4);                                           \
     }
 #define JCMPI_I32(opc, expr)                               \
     L_JI_##opc : {                                         \
         uint32_t a = static_cast<uint32_t>(S(1)), b = pc[2]; \
-        if (expr) {                                        \
-            pc += 3 + static_cast<int32_t>(pc[3]);         \
-            NEXT();                                        \
-        }                                                  \
+        if (expr) TAKE(pc + 3);                            \
         SKIP(4);                                           \
     }
 #define JCMPI_I64(opc, expr)                               \
     L_JI_##opc : {                                         \
         uint64_t a = S(1), b = imm64(pc + 2);              \
-        if (expr) {                                        \
-            pc += 4 + static_cast<int32_t>(pc[4]);         \
-            NEXT();                                        \
-        }                                                  \
+        if (expr) TAKE(pc + 4);                            \
         SKIP(5);                                           \
     }
 #define BIN_F32(opc, expr)                           \
@@ -507,8 +516,27 @@ void interpret(Store& store, FuncInst* entry, uint64_t* args) {
         std::memcpy(mbase + ea, &v, sizeof(T)); \
         SKIP(4);                              \
     }
+#define LOAD_ADD(opc, T, CAST)                                                                    \
+    L_A_##opc : {                                                                                 \
+        uint64_t ea = static_cast<uint64_t>(static_cast<uint32_t>(S(2)) + pc[3]) + pc[4];         \
+        if (WM_UNLIKELY(ea + sizeof(T) > msize)) TRAP(MemoryOutOfBounds);                         \
+        T v;                                                                                      \
+        std::memcpy(&v, mbase + ea, sizeof(T));                                                   \
+        S(1) = CAST(v);                                                                           \
+        SKIP(5);                                                                                  \
+    }
+#define STORE_ADD(opc, T)                                                                         \
+    L_A_##opc : {                                                                                 \
+        uint64_t ea = static_cast<uint64_t>(static_cast<uint32_t>(S(1)) + pc[2]) + pc[4];         \
+        if (WM_UNLIKELY(ea + sizeof(T) > msize)) TRAP(MemoryOutOfBounds);                         \
+        T v = static_cast<T>(S(3));                                                               \
+        std::memcpy(mbase + ea, &v, sizeof(T));                                                   \
+        SKIP(5);                                                                                  \
+    }
     WM_LOADS(LOAD)
     WM_STORES(STORE)
+    WM_LOADS(LOAD_ADD)
+    WM_STORES(STORE_ADD)
 L_0x3F:
     S(1) = inst->mem0->pages;
     SKIP(2);
@@ -525,19 +553,12 @@ L_OP_UNREACHABLE:
 L_invalid:
     TRAP(Unreachable);
 L_OP_JMP:
-    pc += 1 + static_cast<int32_t>(pc[1]);
-    NEXT();
+    TAKE(pc + 1);
 L_OP_JMP_IF:
-    if (static_cast<uint32_t>(S(1))) {
-        pc += 2 + static_cast<int32_t>(pc[2]);
-        NEXT();
-    }
+    if (static_cast<uint32_t>(S(1))) TAKE(pc + 2);
     SKIP(3);
 L_OP_JMP_IFNOT:
-    if (!static_cast<uint32_t>(S(1))) {
-        pc += 2 + static_cast<int32_t>(pc[2]);
-        NEXT();
-    }
+    if (!static_cast<uint32_t>(S(1))) TAKE(pc + 2);
     SKIP(3);
 L_OP_BR_IF:
     if (!static_cast<uint32_t>(S(1))) SKIP(6);
@@ -546,20 +567,18 @@ L_OP_BR: {
     uint64_t* dst = fp + pc[2];
     const uint64_t* src = fp + pc[3];
     for (uint32_t i = 0, k = pc[4]; i < k; ++i) dst[i] = src[i];
-    pc += 1 + static_cast<int32_t>(pc[1]);
-    NEXT();
+    TAKE(pc + 1);
 }
 L_OP_BR_TABLE: {
-    uint32_t i = static_cast<uint32_t>(S(1));
-    const uint64_t* src = fp + pc[2];
-    uint32_t k = pc[3], n = pc[4];
+    uint32_t i = static_cast<uint32_t>(S(1)) + pc[2];
+    const uint64_t* src = fp + pc[3];
+    uint32_t k = pc[4], n = pc[5];
     if (i > n) i = n;
-    const uint32_t* e = pc + 5 + 2 * i;
+    const uint32_t* e = pc + 6 + 2 * i;
     uint64_t* dst = fp + e[1];
     if (dst != src)
         for (uint32_t j = 0; j < k; ++j) dst[j] = src[j];
-    pc = e + static_cast<int32_t>(e[0]);
-    NEXT();
+    TAKE(e);
 }
 L_OP_RETURN1:
     fp[0] = S(1);
