@@ -3,10 +3,10 @@
 // runs it with node:wasi, the standard streams and the arguments after the
 // module passed through, and exits with its status.
 import { readFileSync } from 'node:fs';
-import { WASI } from 'node:wasi';
 
 const module = await WebAssembly.compile(readFileSync(process.argv[2]));
 if (WebAssembly.Module.imports(module).some((i) => i.module === 'wasi_snapshot_preview1')) {
+  const { WASI } = await import('node:wasi');
   const wasi = new WASI({ version: 'preview1', args: ['module', ...process.argv.slice(3)], env: {} });
   const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
   process.exitCode = wasi.start(instance);

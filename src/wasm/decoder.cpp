@@ -206,9 +206,10 @@ uint32_t swapped_operator(uint32_t op) {
 // its local is written, at block boundaries and calls, and for instructions
 // that only work on positions. An instruction's result goes to its position,
 // or straight into the local when local.set or local.tee follows. An i32
-// addition of a constant waits too, as "a slot plus a constant": loads,
-// stores and br_table take that form directly (the commonest address and
-// index computations).
+// addition or bitwise and of a constant waits too, as "(slot + constant) &
+// mask": loads, stores and br_table take the sums directly, comparisons with
+// a constant the whole form (the commonest address, index and character class
+// computations).
 class FuncCompiler {
 public:
     FuncCompiler(const ModuleData& m, const std::unordered_set<uint32_t>& refs, bool checks,
@@ -219,18 +220,32 @@ public:
 
 private:
     // Where an entry's value is: at its position, in a local, a constant,
-    // or (i32 only) a local or its own position plus a constant.
-    enum : uint8_t { kInSlot, kLocal, kConst, kLocalAdd, kSlotAdd };
+    // or (i32 only) an expression ((x + add) & mask) over a local or the
+    // value at its own position.
+    enum : uint8_t { kInSlot, kLocal, kConst, kLocalExpr, kSlotExpr };
     struct Val {
         ValType type = kUnknown;
         uint8_t kind = kInSlot;
         uint32_t pos = 0;    // the entry's own slot
-        uint32_t local = 0;  // kLocal, kLocalAdd: the local's slot
-        uint64_t imm = 0;    // kConst: the bits; kLocalAdd, kSlotAdd: the addend
+        uint32_t local = 0;  // kLocal, kLocalExpr: the local's slot
+        uint64_t imm = 0;    // kConst: the bits; kLocalExpr, kSlotExpr: the addend
+        uint32_t mask = ~0u; // kLocalExpr, kSlotExpr
     };
-    static bool is_sum(const Val& v) { return v.kind == kLocalAdd || v.kind == kSlotAdd; }
-    // The slot a sum adds its constant to.
-    static uint32_t sum_base(const Val& v) { return v.kind == kLocalAdd ? v.local : v.pos; }
+    static bool is_expr(const Val& v) { return v.kind == kLocalExpr || v.kind == kSlotExpr; }
+    static bool is_sum(const Val& v) { return is_expr(v) && v.mask == ~0u; }
+    // The slot an expression reads.
+    static uint32_t expr_base(const Val& v) { return v.kind == kLocalExpr ? v.local : v.pos; }
+    static uint32_t sum_base(const Val& v) { return expr_base(v); }
+    static bool on_local(const Val& v) { return v.kind == kLocal || v.kind == kLocalExpr; }
+    // `a` (not a constant) with `add` added and then `mask` applied.
+    static Val expr_of(const Val& a, uint32_t add, uint32_t mask) {
+        Val r = a;
+        r.imm = static_cast<uint32_t>((is_expr(a) ? static_cast<uint32_t>(a.imm) : 0u) + add);
+        r.mask = (is_expr(a) ? a.mask : ~0u) & mask;
+        bool plain = r.imm == 0 && r.mask == ~0u;
+        r.kind = on_local(a) ? (plain ? kLocal : kLocalExpr) : (plain ? kInSlot : kSlotExpr);
+        return r;
+    }
     struct Ctrl {
         uint8_t kind;  // 0 block, 1 loop, 2 if, 3 else, 4 function
         const std::vector<ValType>* params;
@@ -390,12 +405,14 @@ private:
     void copy_to(const Val& v, uint32_t to) {
         if (v.kind == kInSlot && v.pos == to) return;
         if (v.kind == kLocal && v.local == to) return;
-        if (is_sum(v)) {
-            uint32_t base = sum_base(v);
-            begin(OP_I32_IMM + 0x6A);
+        if (is_expr(v)) {
+            uint32_t base = expr_base(v);
+            bool add = static_cast<uint32_t>(v.imm) != 0, mask = v.mask != ~0u;
+            begin(add && mask ? OP_ADD_AND : add ? OP_I32_IMM + 0x6A : OP_I32_IMM + 0x71);
             dst(to);
             emit(base);
-            emit(static_cast<uint32_t>(v.imm));
+            if (add) emit(static_cast<uint32_t>(v.imm));
+            if (mask) emit(v.mask);
             return;
         }
         bool wide = v.type == ValType::V128;
@@ -425,7 +442,7 @@ private:
     // Entries still reading local `slot` take their value before it changes.
     void before_local_write(uint32_t slot) {
         for (Val& v : stack_)
-            if ((v.kind == kLocal || v.kind == kLocalAdd) && v.local == slot) materialize(v);
+            if (on_local(v) && v.local == slot) materialize(v);
     }
     // The slot an instruction reads `v` from.
     uint32_t src(Val& v) {
@@ -464,14 +481,18 @@ private:
                 emit(a);
                 return;
             }
+            bool expr = op >= OP_CMP_EXPR && op < OP_CMP_EXPR + 0x80;
             uint32_t base_op = op >= OP_I64_IMM && op < OP_I64_IMM + 0x100   ? op - OP_I64_IMM
                                : op >= OP_I32_IMM && op < OP_I32_IMM + 0x100 ? op - OP_I32_IMM
+                               : expr                                        ? op - OP_CMP_EXPR
                                                                              : op;
             if (is_int_compare(base_op)) {
                 uint32_t cmp = negate ? inverse_compare(base_op) : base_op;
                 std::vector<uint32_t> operands(code_.begin() + last_start_ + 2, code_.end());
                 code_.resize(last_start_);
-                begin(op == base_op ? OP_JMP_IF_CMP + cmp : OP_JMP_IF_CMP_IMM + cmp);
+                begin(op == base_op ? OP_JMP_IF_CMP + cmp
+                      : expr        ? OP_JMP_IF_CMP_EXPR + cmp
+                                    : OP_JMP_IF_CMP_IMM + cmp);
                 for (uint32_t c : operands) emit(c);
                 return;
             }
@@ -541,16 +562,34 @@ private:
     void op_binop(ValType in, ValType out, uint32_t op) {
         Val b = pop(in);
         Val a = pop(in);
-        if ((op == 0x6A || op == 0x6B) && b.kind == kConst && a.kind != kConst) {
-            // x + c waits as a sum (x - c as x + -c).
+        if ((op == 0x6A || op == 0x71) && a.kind == kConst && b.kind != kConst) std::swap(a, b);
+        // An expression over a slot must stay at that slot's position.
+        bool in_place = on_local(a) || a.pos == slots_;
+        if ((op == 0x6A || op == 0x6B || op == 0x71) && b.kind == kConst && a.kind != kConst && in_place) {
+            // x + c, x - c (as x + -c) and x & c wait as expressions.
             uint32_t c = static_cast<uint32_t>(b.imm);
-            if (op == 0x6B) c = 0u - c;
-            bool on_local = a.kind == kLocal || a.kind == kLocalAdd;
-            uint32_t sum = (is_sum(a) ? static_cast<uint32_t>(a.imm) : 0u) + c;
+            if (op != 0x71 && is_expr(a) && a.mask != ~0u) materialize(a);  // (x & m) + c
+            Val e = op == 0x71 ? expr_of(a, 0, c) : expr_of(a, op == 0x6B ? 0u - c : c, ~0u);
             Val& r = push(out);
-            r.kind = sum == 0 ? (on_local ? kLocal : kInSlot) : (on_local ? kLocalAdd : kSlotAdd);
-            r.local = a.local;
-            r.imm = sum;
+            r.kind = e.kind;
+            r.local = e.local;
+            r.imm = e.imm;
+            r.mask = e.mask;
+            return;
+        }
+        if (is_int_compare(op) && op <= 0x4F && a.kind == kConst && is_expr(b)) {
+            std::swap(a, b);
+            op = swapped_operator(op);
+        }
+        if (is_int_compare(op) && op <= 0x4F && b.kind == kConst && is_expr(a)) {
+            // ((x + add) & mask) compared with a constant, in one instruction.
+            Val& r = push(out);
+            begin(OP_CMP_EXPR + op);
+            dst(r.pos);
+            emit(expr_base(a));
+            emit(static_cast<uint32_t>(a.imm));
+            emit(a.mask);
+            emit(static_cast<uint32_t>(b.imm));
             return;
         }
         if (has_imm_form(op) && a.kind == kConst && b.kind != kConst) {
@@ -999,6 +1038,14 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                     ValType::I64, ValType::I64};
                 uint32_t off = memarg(r, natural[op - 0x28]);
                 Val a = pop(ValType::I32);
+                uint64_t abs = static_cast<uint32_t>(a.imm) + uint64_t{off};
+                if (a.kind == kConst && abs <= UINT32_MAX) {
+                    Val& v = push(result[op - 0x28]);
+                    begin(OP_ADDR_ABS + op - 0x28);
+                    dst(v.pos);
+                    emit(static_cast<uint32_t>(abs));
+                    break;
+                }
                 bool sum = is_sum(a);
                 uint32_t as = sum ? sum_base(a) : src(a);
                 Val& v = push(result[op - 0x28]);
@@ -1018,6 +1065,14 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                 uint32_t off = memarg(r, natural[op - 0x36]);
                 Val v = pop(arg[op - 0x36]);
                 Val a = pop(ValType::I32);
+                uint64_t abs = static_cast<uint32_t>(a.imm) + uint64_t{off};
+                if (a.kind == kConst && abs <= UINT32_MAX) {
+                    uint32_t vs = src(v);
+                    begin(OP_ADDR_ABS + op - 0x28);
+                    emit(static_cast<uint32_t>(abs));
+                    emit(vs);
+                    break;
+                }
                 bool sum = is_sum(a);
                 uint32_t as = sum ? sum_base(a) : src(a);
                 uint32_t vs = src(v);

@@ -242,10 +242,15 @@ enum Op : uint32_t {
     OP_SIMD_REPLACE,     // sub-opcode lane
     OP_SHUFFLE,          // 4 cells of lanes
     OP_STACK_FORM_END,
+    OP_ADD_AND,          // d a add mask: d = (a + add) & mask (i32)
     // A load or store whose address is a slot plus a constant (added with
     // 32-bit wrap-around, before the offset): 0x1C0 + the opcode - 0x28.
     // Loads `d a add offset`, stores `a add v offset`.
     OP_ADDR_ADD = 0x1C0,
+    // A load or store at a constant address (the offset included, below
+    // 2^32): 0x1E0 + the opcode - 0x28. Loads `d address`, stores
+    // `address v`.
+    OP_ADDR_ABS = 0x1E0,
     // A binary integer operator with a constant right operand, `d a imm`:
     // 0x200 + the i32 operator's opcode, 0x300 + the i64 operator's.
     OP_I32_IMM = 0x200,
@@ -255,7 +260,12 @@ enum Op : uint32_t {
     // slots (`a b off`).
     OP_JMP_IF_CMP_IMM = 0x400,
     OP_JMP_IF_CMP = 0x480,
-    OP_COUNT = 0x500
+    // An i32 comparison of ((a + add) & mask) with a constant: 0x500 + its
+    // opcode, `d a add mask imm`; as a branch when true, 0x580 + its opcode,
+    // `a add mask imm off`.
+    OP_CMP_EXPR = 0x500,
+    OP_JMP_IF_CMP_EXPR = 0x580,
+    OP_COUNT = 0x600
 };
 
 // SIMD instruction classes, by 0xFD sub-opcode.

@@ -320,8 +320,15 @@ void interpret(Store& store, FuncInst* entry, uint64_t* args) {
             WM_I32_COMPARES(FILL_I32I) WM_I32_ARITH(FILL_I32I) WM_I64_COMPARES(FILL_I64I) WM_I64_ARITH(FILL_I64I)
             WM_I32_COMPARES(FILL_JI) WM_I64_COMPARES(FILL_JI) WM_I32_COMPARES(FILL_JS) WM_I64_COMPARES(FILL_JS)
 #define FILL_ADDR(opc, ...) kDispatch[OP_ADDR_ADD + opc - 0x28] = &&L_A_##opc;
-            WM_LOADS(FILL_ADDR) WM_STORES(FILL_ADDR)
+#define FILL_ABS(opc, ...) kDispatch[OP_ADDR_ABS + opc - 0x28] = &&L_ABS_##opc;
+#define FILL_CX(opc, ...) kDispatch[OP_CMP_EXPR + opc] = &&L_CX_##opc;
+#define FILL_JX(opc, ...) kDispatch[OP_JMP_IF_CMP_EXPR + opc] = &&L_JX_##opc;
+            WM_LOADS(FILL_ADDR) WM_STORES(FILL_ADDR) WM_LOADS(FILL_ABS) WM_STORES(FILL_ABS)
+            WM_I32_COMPARES(FILL_CX) WM_I32_COMPARES(FILL_JX)
 #undef FILL_ADDR
+#undef FILL_ABS
+#undef FILL_CX
+#undef FILL_JX
 #undef FILL
 #undef FILL_I32I
 #undef FILL_I64I
@@ -343,7 +350,7 @@ void interpret(Store& store, FuncInst* entry, uint64_t* args) {
             FILL_OP(OP_V128_LOAD_EXT) FILL_OP(OP_V128_LOAD_SPLAT) FILL_OP(OP_V128_LOAD_ZERO)
             FILL_OP(OP_V128_LOAD_LANE) FILL_OP(OP_V128_STORE_LANE) FILL_OP(OP_SIMD_UN) FILL_OP(OP_SIMD_BIN)
             FILL_OP(OP_SIMD_TERN) FILL_OP(OP_SIMD_TEST) FILL_OP(OP_SIMD_SHIFT) FILL_OP(OP_SIMD_SPLAT)
-            FILL_OP(OP_SIMD_EXTRACT) FILL_OP(OP_SIMD_REPLACE) FILL_OP(OP_SHUFFLE)
+            FILL_OP(OP_SIMD_EXTRACT) FILL_OP(OP_SIMD_REPLACE) FILL_OP(OP_SHUFFLE) FILL_OP(OP_ADD_AND)
 #undef FILL_OP
             __atomic_store_n(&table_ready, true, __ATOMIC_RELEASE);
         }
@@ -463,6 +470,18 @@ void interpret(Store& store, FuncInst* entry, uint64_t* args) {
         if (expr) TAKE(pc + 4);                            \
         SKIP(5);                                           \
     }
+#define CMP_EXPR(opc, expr)                                                    \
+    L_CX_##opc : {                                                             \
+        uint32_t a = (static_cast<uint32_t>(S(2)) + pc[3]) & pc[4], b = pc[5]; \
+        S(1) = static_cast<uint32_t>(expr);                                    \
+        SKIP(6);                                                               \
+    }
+#define JCMP_EXPR(opc, expr)                                                   \
+    L_JX_##opc : {                                                             \
+        uint32_t a = (static_cast<uint32_t>(S(1)) + pc[2]) & pc[3], b = pc[4]; \
+        if (expr) TAKE(pc + 5);                                                \
+        SKIP(6);                                                               \
+    }
 #define BIN_F32(opc, expr)                           \
     L_##opc : {                                      \
         float a = f32_of(S(2)), b = f32_of(S(3));    \
@@ -493,6 +512,8 @@ void interpret(Store& store, FuncInst* entry, uint64_t* args) {
     WM_I64_COMPARES(JCMP_I64)
     WM_I32_COMPARES(JCMPI_I32)
     WM_I64_COMPARES(JCMPI_I64)
+    WM_I32_COMPARES(CMP_EXPR)
+    WM_I32_COMPARES(JCMP_EXPR)
     WM_F32_BINARY(BIN_F32)
     WM_F64_BINARY(BIN_F64)
     WM_UNARY(UNARY)
@@ -535,8 +556,27 @@ void interpret(Store& store, FuncInst* entry, uint64_t* args) {
     }
     WM_LOADS(LOAD)
     WM_STORES(STORE)
+#define LOAD_ABS(opc, T, CAST)                                            \
+    L_ABS_##opc : {                                                       \
+        uint64_t ea = pc[2];                                              \
+        if (WM_UNLIKELY(ea + sizeof(T) > msize)) TRAP(MemoryOutOfBounds); \
+        T v;                                                              \
+        std::memcpy(&v, mbase + ea, sizeof(T));                           \
+        S(1) = CAST(v);                                                   \
+        SKIP(3);                                                          \
+    }
+#define STORE_ABS(opc, T)                                                 \
+    L_ABS_##opc : {                                                       \
+        uint64_t ea = pc[1];                                              \
+        if (WM_UNLIKELY(ea + sizeof(T) > msize)) TRAP(MemoryOutOfBounds); \
+        T v = static_cast<T>(S(2));                                       \
+        std::memcpy(mbase + ea, &v, sizeof(T));                           \
+        SKIP(3);                                                          \
+    }
     WM_LOADS(LOAD_ADD)
     WM_STORES(STORE_ADD)
+    WM_LOADS(LOAD_ABS)
+    WM_STORES(STORE_ABS)
 L_0x3F:
     S(1) = inst->mem0->pages;
     SKIP(2);
@@ -634,6 +674,9 @@ L_OP_SELECT2: {
 L_OP_MOV:
     S(1) = S(2);
     SKIP(3);
+L_OP_ADD_AND:
+    S(1) = (static_cast<uint32_t>(S(2)) + pc[3]) & pc[4];
+    SKIP(5);
 L_OP_MOV2: {
     uint64_t lo = fp[pc[2]], hi = fp[pc[2] + 1];
     fp[pc[1]] = lo;
