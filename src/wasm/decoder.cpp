@@ -358,14 +358,22 @@ private:
         for (size_t i = ts.size(); i-- > 0;) out[i] = pop(ts[i]);
         return out;
     }
+    // Pushes an entry of type `t` whose value is where `v`'s is (at the
+    // same position, when that is where it is).
+    void push_like(Val v, ValType t) {
+        if ((v.kind == kInSlot || v.kind == kSlotExpr) && v.pos != slots_) {
+            copy_to(v, slots_);
+            v.kind = kInSlot;
+        }
+        Val& n = push(t);
+        uint32_t pos = n.pos;
+        n = v;
+        n.type = t;
+        n.pos = pos;
+    }
     // Puts popped entries back as they were.
     void push_vals(const std::vector<Val>& vals) {
-        for (const Val& v : vals) {
-            Val& n = push(v.type);
-            n.kind = v.kind;
-            n.local = v.local;
-            n.imm = v.imm;
-        }
+        for (const Val& v : vals) push_like(v, v.type);
     }
     void set_unreachable() {
         Ctrl& c = ctrls_.back();
@@ -563,18 +571,18 @@ private:
         Val b = pop(in);
         Val a = pop(in);
         if ((op == 0x6A || op == 0x71) && a.kind == kConst && b.kind != kConst) std::swap(a, b);
+        if ((op == 0x6A || op == 0x6B) && b.kind == kConst && is_expr(a) && a.mask != ~0u) {
+            // (x & m) + c: x & m goes to the result's position first.
+            copy_to(a, slots_);
+            a.kind = kInSlot;
+            a.pos = slots_;
+        }
         // An expression over a slot must stay at that slot's position.
         bool in_place = on_local(a) || a.pos == slots_;
         if ((op == 0x6A || op == 0x6B || op == 0x71) && b.kind == kConst && a.kind != kConst && in_place) {
             // x + c, x - c (as x + -c) and x & c wait as expressions.
             uint32_t c = static_cast<uint32_t>(b.imm);
-            if (op != 0x71 && is_expr(a) && a.mask != ~0u) materialize(a);  // (x & m) + c
-            Val e = op == 0x71 ? expr_of(a, 0, c) : expr_of(a, op == 0x6B ? 0u - c : c, ~0u);
-            Val& r = push(out);
-            r.kind = e.kind;
-            r.local = e.local;
-            r.imm = e.imm;
-            r.mask = e.mask;
+            push_like(op == 0x71 ? expr_of(a, 0, c) : expr_of(a, op == 0x6B ? 0u - c : c, ~0u), out);
             return;
         }
         if (is_int_compare(op) && op <= 0x4F && a.kind == kConst && is_expr(b)) {
@@ -1165,11 +1173,7 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                     if (op == 0xAD || (op >= 0xBC && op <= 0xBF)) {
                         // i64.extend_i32_u and the reinterpretations keep the
                         // slot's bits (32-bit values are kept zero-extended).
-                        Val v = pop(in);
-                        Val& n = push(out);
-                        n.kind = v.kind;
-                        n.local = v.local;
-                        n.imm = v.imm;
+                        push_like(pop(in), out);
                     } else {
                         op_unop(in, out, op);
                     }
