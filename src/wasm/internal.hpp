@@ -3,6 +3,7 @@
 // the runtime: the decoded module, the compiled code format and the runtime
 // instances.
 
+#include <csetjmp>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -126,10 +127,28 @@ struct MemoryInst {
     uint32_t pages = 0;
     uint32_t max = 65536;
     bool has_max = false;
+    bool guarded = false;  // data starts a reservation of kGuardedReservation bytes
     ~MemoryInst();
+    // Sets up `min_pages` zeroed pages, in a guarded reservation when `guard`
+    // (and the host allows it); false when that fails.
+    bool allocate(uint32_t min_pages, bool guard);
     // Returns the old page count, or -1 when the growth is refused.
     int32_t grow(uint32_t delta, uint64_t limit_bytes);
 };
+
+// Guarded memories reserve this much address space: a 32-bit address plus a
+// 32-bit offset plus the widest access stays inside.
+constexpr uint64_t kGuardedReservation = (uint64_t{1} << 33) + 65536;
+bool guard_pages_supported();
+
+// While a thread runs WebAssembly code over guarded memory, tl_guard points
+// at the interpreter's frame: a fault inside the reservation at `base` returns
+// to `env`. Host calls clear it.
+struct GuardFrame {
+    sigjmp_buf env;
+    uint8_t* base = nullptr;
+};
+extern __attribute__((tls_model("initial-exec"))) thread_local GuardFrame* tl_guard;
 
 struct GlobalInst {
     ValType type = ValType::I32;
@@ -175,6 +194,9 @@ struct Store::Impl {
     uint64_t* sp = nullptr;   // first free slot while a call is running
     uint32_t depth = 0;       // frames in use by running calls
     std::vector<CallFrame> frames;  // callers of running calls, `depth` of them in use
+    // Whether the store's memories rely on guard regions; settled by the
+    // first memory, then the same for all (the interpreter runs one way).
+    enum class Bounds : uint8_t { Unsettled, Guarded, Checked } bounds = Bounds::Unsettled;
 };
 
 // Runs `func` with arguments already placed at `args` (slots) in the store's

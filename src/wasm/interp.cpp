@@ -298,9 +298,76 @@ inline uint64_t imm64(const uint32_t* p) {
 }
 
 
+// Calls host function `callee` with its arguments at `base`, where its
+// results go; `held` frames of the running call count towards the depth.
+[[gnu::noinline]] void call_host(Store& store, FuncInst* callee, InstanceState* inst, uint64_t* base, uint32_t held,
+                                 uint64_t* stack_end) {
+    Store::Impl& impl = store.impl();
+    const FuncType& ft = *callee->type;
+    constexpr size_t kInline = 16;
+    Value arg_buf[kInline], result_buf[kInline];
+    std::vector<Value> arg_heap, result_heap;
+    std::span<Value> argv, results;
+    if (ft.params.size() <= kInline) {
+        argv = {arg_buf, ft.params.size()};
+    } else {
+        arg_heap.resize(ft.params.size());
+        argv = arg_heap;
+    }
+    if (ft.results.size() <= kInline) {
+        results = {result_buf, ft.results.size()};
+    } else {
+        result_heap.resize(ft.results.size());
+        results = result_heap;
+    }
+    uint64_t* p = base;
+    for (size_t i = 0; i < argv.size(); ++i) {
+        ValType t = ft.params[i];
+        argv[i].type = t;
+        argv[i].lo = (t == ValType::I32 || t == ValType::F32) ? static_cast<uint32_t>(*p) : *p;
+        argv[i].hi = t == ValType::V128 ? p[1] : 0;
+        p += slots_of(t);
+    }
+    uint32_t in_slots = static_cast<uint32_t>(p - base);
+    uint32_t out_slots = 0;
+    for (size_t i = 0; i < results.size(); ++i) {
+        results[i] = Value{ft.results[i], 0, 0};
+        out_slots += slots_of(ft.results[i]);
+    }
+    uint64_t* top = base + std::max(in_slots, out_slots);
+    if (WM_UNLIKELY(top + 2 > stack_end)) throw_trap(TrapKind::CallStackExhausted);
+    uint64_t* saved_sp = impl.sp;
+    impl.sp = top;
+    impl.depth += held;
+    Caller caller(store, inst);
+    try {
+        callee->host(caller, std::span<const Value>(argv.data(), argv.size()), results);
+    } catch (...) {
+        impl.depth -= held;
+        impl.sp = saved_sp;
+        throw;
+    }
+    impl.depth -= held;
+    impl.sp = saved_sp;
+    p = base;
+    for (size_t i = 0; i < results.size(); ++i) {
+        ValType t = ft.results[i];
+        *p = (t == ValType::I32 || t == ValType::F32) ? static_cast<uint32_t>(results[i].lo) : results[i].lo;
+        if (t == ValType::V128) p[1] = results[i].hi;
+        p += slots_of(t);
+    }
+}
+
 }  // namespace
 
-void interpret(Store& store, FuncInst* entry, uint64_t* args) {
+namespace {
+
+// The interpreter loop. With kGuarded, the memories of the store are guarded
+// (their bounds left to the fault handler) and `guard` is this thread's
+// current guard frame.
+template <bool kGuarded>
+[[gnu::noinline]] void run(Store& store, FuncInst* entry, uint64_t* args, GuardFrame* guard, uint64_t* fuel,
+                           const uint64_t* deadline) {
     // The dispatch table, filled on first use (labels are local to this
     // function).
     static const void* kDispatch[OP_COUNT];
@@ -382,15 +449,17 @@ void interpret(Store& store, FuncInst* entry, uint64_t* args) {
     uint64_t* sp = nullptr;  // stack-form instructions only
     uint8_t* mbase = nullptr;
     uint64_t msize = 0;
-#define LOAD_MEM()                       \
-    do {                                 \
-        MemoryInst* m_ = inst->mem0;     \
-        mbase = m_ ? m_->data : nullptr; \
-        msize = m_ ? m_->size : 0;       \
+#define LOAD_MEM()                               \
+    do {                                         \
+        MemoryInst* m_ = inst->mem0;             \
+        mbase = m_ ? m_->data : nullptr;         \
+        msize = m_ ? m_->size : 0;               \
+        if constexpr (kGuarded) guard->base = mbase; \
     } while (0)
     LOAD_MEM();
     FuncInst* callee = nullptr;
     uint64_t* call_base = nullptr;
+    (void)guard;
 
 #define TRAP(k) throw_trap(TrapKind::k)
 #define NEXT() goto* kDispatch[*pc]
@@ -409,14 +478,14 @@ void interpret(Store& store, FuncInst* entry, uint64_t* args) {
         if (off_ < 0) LOOP_CHECK();                                \
         NEXT();                                                    \
     } while (0)
-#define LOOP_CHECK()                                                                                 \
-    do {                                                                                             \
-        if (check_epoch && WM_UNLIKELY(epoch.load(std::memory_order_relaxed) >= store.epoch_deadline_)) \
-            TRAP(Interrupt);                                                                         \
-        if (check_fuel) {                                                                            \
-            if (WM_UNLIKELY(store.fuel_ == 0)) TRAP(OutOfFuel);                                      \
-            store.fuel_--;                                                                           \
-        }                                                                                            \
+#define LOOP_CHECK()                                                                          \
+    do {                                                                                      \
+        if (check_epoch && WM_UNLIKELY(epoch.load(std::memory_order_relaxed) >= *deadline)) \
+            TRAP(Interrupt);                                                                  \
+        if (check_fuel) {                                                                     \
+            if (WM_UNLIKELY(*fuel == 0)) TRAP(OutOfFuel);                                     \
+            --*fuel;                                                                          \
+        }                                                                                     \
     } while (0)
 
     NEXT();
@@ -519,9 +588,13 @@ void interpret(Store& store, FuncInst* entry, uint64_t* args) {
     WM_UNARY(UNARY)
 
     // ---------------------------------------------------------------- memory
-#define EA(addr, n)                                                                  \
-    uint64_t ea = static_cast<uint64_t>(static_cast<uint32_t>(addr)) + pc[3];        \
-    if (WM_UNLIKELY(ea + (n) > msize)) TRAP(MemoryOutOfBounds)
+// Scalar loads and stores check bounds themselves unless the memory is
+// guarded.
+#define BOUNDS(ea, n) \
+    if (!kGuarded && WM_UNLIKELY((ea) + (n) > msize)) TRAP(MemoryOutOfBounds)
+#define EA(addr, n)                                                           \
+    uint64_t ea = static_cast<uint64_t>(static_cast<uint32_t>(addr)) + pc[3]; \
+    BOUNDS(ea, n)
 #define LOAD(opc, T, CAST)                   \
     L_##opc : {                              \
         EA(S(2), sizeof(T));                 \
@@ -540,7 +613,7 @@ void interpret(Store& store, FuncInst* entry, uint64_t* args) {
 #define LOAD_ADD(opc, T, CAST)                                                                    \
     L_A_##opc : {                                                                                 \
         uint64_t ea = static_cast<uint64_t>(static_cast<uint32_t>(S(2)) + pc[3]) + pc[4];         \
-        if (WM_UNLIKELY(ea + sizeof(T) > msize)) TRAP(MemoryOutOfBounds);                         \
+        BOUNDS(ea, sizeof(T));                                                                    \
         T v;                                                                                      \
         std::memcpy(&v, mbase + ea, sizeof(T));                                                   \
         S(1) = CAST(v);                                                                           \
@@ -549,7 +622,7 @@ void interpret(Store& store, FuncInst* entry, uint64_t* args) {
 #define STORE_ADD(opc, T)                                                                         \
     L_A_##opc : {                                                                                 \
         uint64_t ea = static_cast<uint64_t>(static_cast<uint32_t>(S(1)) + pc[2]) + pc[4];         \
-        if (WM_UNLIKELY(ea + sizeof(T) > msize)) TRAP(MemoryOutOfBounds);                         \
+        BOUNDS(ea, sizeof(T));                                                                    \
         T v = static_cast<T>(S(3));                                                               \
         std::memcpy(mbase + ea, &v, sizeof(T));                                                   \
         SKIP(5);                                                                                  \
@@ -559,7 +632,7 @@ void interpret(Store& store, FuncInst* entry, uint64_t* args) {
 #define LOAD_ABS(opc, T, CAST)                                            \
     L_ABS_##opc : {                                                       \
         uint64_t ea = pc[2];                                              \
-        if (WM_UNLIKELY(ea + sizeof(T) > msize)) TRAP(MemoryOutOfBounds); \
+        BOUNDS(ea, sizeof(T));                                            \
         T v;                                                              \
         std::memcpy(&v, mbase + ea, sizeof(T));                           \
         S(1) = CAST(v);                                                   \
@@ -568,7 +641,7 @@ void interpret(Store& store, FuncInst* entry, uint64_t* args) {
 #define STORE_ABS(opc, T)                                                 \
     L_ABS_##opc : {                                                       \
         uint64_t ea = pc[1];                                              \
-        if (WM_UNLIKELY(ea + sizeof(T) > msize)) TRAP(MemoryOutOfBounds); \
+        BOUNDS(ea, sizeof(T));                                            \
         T v = static_cast<T>(S(2));                                       \
         std::memcpy(mbase + ea, &v, sizeof(T));                           \
         SKIP(3);                                                          \
@@ -655,10 +728,10 @@ L_OP_CALL_INDIRECT: {
     goto do_call;
 }
 L_OP_CHECK:
-    if (check_epoch && WM_UNLIKELY(epoch.load(std::memory_order_relaxed) >= store.epoch_deadline_)) TRAP(Interrupt);
+    if (check_epoch && WM_UNLIKELY(epoch.load(std::memory_order_relaxed) >= *deadline)) TRAP(Interrupt);
     if (check_fuel) {
-        if (WM_UNLIKELY(store.fuel_ == 0)) TRAP(OutOfFuel);
-        store.fuel_--;
+        if (WM_UNLIKELY(*fuel == 0)) TRAP(OutOfFuel);
+        --*fuel;
     }
     SKIP(1);
 L_OP_SELECT:
@@ -1057,68 +1130,36 @@ do_call:
         NEXT();
     }
     {
-        const FuncType& ft = *callee->type;
-        constexpr size_t kInline = 16;
-        Value arg_buf[kInline], result_buf[kInline];
-        std::vector<Value> arg_heap, result_heap;
-        std::span<Value> argv, results;
-        if (ft.params.size() <= kInline) {
-            argv = {arg_buf, ft.params.size()};
-        } else {
-            arg_heap.resize(ft.params.size());
-            argv = arg_heap;
-        }
-        if (ft.results.size() <= kInline) {
-            results = {result_buf, ft.results.size()};
-        } else {
-            result_heap.resize(ft.results.size());
-            results = result_heap;
-        }
-        uint64_t* p = call_base;
-        for (size_t i = 0; i < argv.size(); ++i) {
-            ValType t = ft.params[i];
-            argv[i].type = t;
-            argv[i].lo = (t == ValType::I32 || t == ValType::F32) ? static_cast<uint32_t>(*p) : *p;
-            argv[i].hi = t == ValType::V128 ? p[1] : 0;
-            p += slots_of(t);
-        }
-        uint32_t in_slots = static_cast<uint32_t>(p - call_base);
-        uint32_t out_slots = 0;
-        for (size_t i = 0; i < results.size(); ++i) {
-            results[i] = Value{ft.results[i], 0, 0};
-            out_slots += slots_of(ft.results[i]);
-        }
-        uint64_t* top = call_base + std::max(in_slots, out_slots);
-        if (WM_UNLIKELY(top + 2 > stack_end)) TRAP(CallStackExhausted);
+        // A host function; a nested run may move the frame list.
         size_t frames_used = static_cast<size_t>(fr - impl.frames.data());
-        uint32_t held = static_cast<uint32_t>(frames_used - base_depth) + 1;
-        uint64_t* saved_sp = impl.sp;
-        impl.sp = top;
-        impl.depth += held;
-        Caller caller(store, inst);
-        try {
-            callee->host(caller, std::span<const Value>(argv.data(), argv.size()), results);
-        } catch (...) {
-            impl.depth -= held;
-            impl.sp = saved_sp;
-            throw;
-        }
-        impl.depth -= held;
-        impl.sp = saved_sp;
-        // A nested run may have moved the frame list.
+        if constexpr (kGuarded) tl_guard = nullptr;
+        call_host(store, callee, inst, call_base, static_cast<uint32_t>(frames_used - base_depth) + 1, stack_end);
+        if constexpr (kGuarded) tl_guard = guard;
         frames_base = impl.frames.data() + base_depth;
         fr = impl.frames.data() + frames_used;
         frames_end = impl.frames.data() + std::min(impl.frames.size(), frame_limit - 1);
-        p = call_base;
-        for (size_t i = 0; i < results.size(); ++i) {
-            ValType t = ft.results[i];
-            *p = (t == ValType::I32 || t == ValType::F32) ? static_cast<uint32_t>(results[i].lo) : results[i].lo;
-            if (t == ValType::V128) p[1] = results[i].hi;
-            p += slots_of(t);
-        }
         LOAD_MEM();
         NEXT();
     }
+}
+
+}  // namespace
+
+void interpret(Store& store, FuncInst* entry, uint64_t* args) {
+    if (store.impl().bounds != Store::Impl::Bounds::Guarded) {
+        run<false>(store, entry, args, nullptr, &store.fuel_, &store.epoch_deadline_);
+        return;
+    }
+    // A fault in a guarded memory comes back here (the loop holds nothing
+    // that needs destroying) and becomes the trap.
+    GuardFrame guard;
+    struct Restore {
+        GuardFrame* prev;
+        ~Restore() { tl_guard = prev; }
+    } restore{tl_guard};
+    if (sigsetjmp(guard.env, 0)) throw_trap(TrapKind::MemoryOutOfBounds);
+    tl_guard = &guard;
+    run<true>(store, entry, args, &guard, &store.fuel_, &store.epoch_deadline_);
 }
 
 }  // namespace wm::wasm

@@ -713,8 +713,11 @@ struct Evaluator {
     }
 };
 
-TEST(WasmRandomPrograms, AgreeWithDirectEvaluation) {
-    auto engine = std::make_shared<Engine>(EngineConfig{.epoch_interruption = true, .fuel = true});
+class WasmRandomPrograms : public ::testing::TestWithParam<bool> {};
+
+// With guard regions for bounds (the default where supported) and without.
+TEST_P(WasmRandomPrograms, AgreeWithDirectEvaluation) {
+    auto engine = std::make_shared<Engine>(EngineConfig{.epoch_interruption = true, .fuel = true, .guard_pages = GetParam()});
     const std::pair<uint32_t, uint32_t> args[] = {{0, 0}, {7, 1000}, {0xFFFFFFFFu, 0x80000000u}, {300, 41}};
     int traps = 0, compiled = 0;
     for (uint32_t seed = 1; seed <= 1500; ++seed) {
@@ -762,5 +765,8 @@ TEST(WasmRandomPrograms, AgreeWithDirectEvaluation) {
     EXPECT_GT(traps, 100);
     EXPECT_EQ(compiled, 1500);
 }
+
+INSTANTIATE_TEST_SUITE_P(Bounds, WasmRandomPrograms, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "guarded" : "checked"; });
 
 }  // namespace
