@@ -480,6 +480,15 @@ private:
     // that just computed `cond` becomes part of the jump.
     void emit_cond_jump(Val& cond, bool negate) {
         if (!live()) return;
+        if (is_expr(cond)) {
+            // ((x + add) & mask) != 0, or == 0 when negated.
+            begin(OP_JMP_IF_CMP_EXPR + (negate ? 0x46 : 0x47));
+            emit(expr_base(cond));
+            emit(static_cast<uint32_t>(cond.imm));
+            emit(cond.mask);
+            emit(0);
+            return;
+        }
         if (produced_last(cond)) {
             uint32_t op = code_[last_start_];
             uint32_t a = code_[last_start_ + 2];
