@@ -162,36 +162,23 @@ bool has_imm_form(uint32_t op) {
     return is_int_compare(op) || (op >= 0x6A && op <= 0x78) || (op >= 0x7C && op <= 0x8A);
 }
 bool is_i64_binary(uint32_t op) { return (op >= 0x51 && op <= 0x5A) || (op >= 0x7C && op <= 0x8A); }
-// The comparison that holds when `op` does not (integers only).
+// Integer comparisons come in the same order for i32 (from 0x46) and i64
+// (from 0x51): eq ne lt_s lt_u gt_s gt_u le_s le_u ge_s ge_u.
+uint32_t compare_base(uint32_t op) { return op <= 0x4F ? 0x46 : 0x51; }
+// The comparison that holds when `op` does not.
 uint32_t inverse_compare(uint32_t op) {
-    switch (op) {
-        case 0x46: return 0x47; case 0x47: return 0x46;
-        case 0x48: return 0x4E; case 0x4E: return 0x48;
-        case 0x49: return 0x4F; case 0x4F: return 0x49;
-        case 0x4A: return 0x4C; case 0x4C: return 0x4A;
-        case 0x4B: return 0x4D; case 0x4D: return 0x4B;
-        case 0x51: return 0x52; case 0x52: return 0x51;
-        case 0x53: return 0x59; case 0x59: return 0x53;
-        case 0x54: return 0x5A; case 0x5A: return 0x54;
-        case 0x55: return 0x57; case 0x57: return 0x55;
-        case 0x56: return 0x58; case 0x58: return 0x56;
-    }
-    return op;
+    static const uint8_t inverse[10] = {1, 0, 8, 9, 6, 7, 4, 5, 2, 3};
+    uint32_t base = compare_base(op);
+    return base + inverse[op - base];
 }
 // The operator with its operands swapped, or kNone when there is none.
 uint32_t swapped_operator(uint32_t op) {
+    static const uint8_t swapped[10] = {0, 1, 4, 5, 2, 3, 8, 9, 6, 7};
+    if (is_int_compare(op)) return compare_base(op) + swapped[op - compare_base(op)];
     switch (op) {
-        case 0x46: case 0x47: case 0x6A: case 0x6C: case 0x71: case 0x72: case 0x73:
-        case 0x51: case 0x52: case 0x7C: case 0x7E: case 0x83: case 0x84: case 0x85:
+        case 0x6A: case 0x6C: case 0x71: case 0x72: case 0x73:  // i32 add mul and or xor
+        case 0x7C: case 0x7E: case 0x83: case 0x84: case 0x85:  // i64
             return op;
-        case 0x48: return 0x4A; case 0x4A: return 0x48;
-        case 0x49: return 0x4B; case 0x4B: return 0x49;
-        case 0x4C: return 0x4E; case 0x4E: return 0x4C;
-        case 0x4D: return 0x4F; case 0x4F: return 0x4D;
-        case 0x53: return 0x55; case 0x55: return 0x53;
-        case 0x54: return 0x56; case 0x56: return 0x54;
-        case 0x57: return 0x59; case 0x59: return 0x57;
-        case 0x58: return 0x5A; case 0x5A: return 0x58;
     }
     return kNone;
 }
@@ -579,7 +566,11 @@ private:
     void op_binop(ValType in, ValType out, uint32_t op) {
         Val b = pop(in);
         Val a = pop(in);
-        if ((op == 0x6A || op == 0x71) && a.kind == kConst && b.kind != kConst) std::swap(a, b);
+        if (has_imm_form(op) && a.kind == kConst && b.kind != kConst && swapped_operator(op) != kNone) {
+            // The constant goes right: c + x as x + c, c < x as x > c.
+            std::swap(a, b);
+            op = swapped_operator(op);
+        }
         if ((op == 0x6A || op == 0x6B) && b.kind == kConst && is_expr(a) && a.mask != ~0u) {
             // (x & m) + c: x & m goes to the result's position first.
             copy_to(a, slots_);
@@ -594,10 +585,6 @@ private:
             push_like(op == 0x71 ? expr_of(a, 0, c) : expr_of(a, op == 0x6B ? 0u - c : c, ~0u), out);
             return;
         }
-        if (is_int_compare(op) && op <= 0x4F && a.kind == kConst && is_expr(b)) {
-            std::swap(a, b);
-            op = swapped_operator(op);
-        }
         if (is_int_compare(op) && op <= 0x4F && b.kind == kConst && is_expr(a)) {
             // ((x + add) & mask) compared with a constant, in one instruction.
             Val& r = push(out);
@@ -608,13 +595,6 @@ private:
             emit(a.mask);
             emit(static_cast<uint32_t>(b.imm));
             return;
-        }
-        if (has_imm_form(op) && a.kind == kConst && b.kind != kConst) {
-            uint32_t swapped = swapped_operator(op);
-            if (swapped != kNone) {
-                std::swap(a, b);
-                op = swapped;
-            }
         }
         if (has_imm_form(op) && b.kind == kConst) {
             uint32_t as = src(a);

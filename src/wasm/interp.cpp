@@ -43,7 +43,18 @@ inline uint64_t bits_of(double d) {
     std::memcpy(&b, &d, 8);
     return b;
 }
+template <class F>
+F float_of(uint64_t s) {
+    if constexpr (sizeof(F) == 4) return f32_of(s);
+    else return f64_of(s);
+}
 
+// copysign on the bits (NaN payloads kept).
+template <class F>
+uint64_t copysign_bits(F a, F b) {
+    constexpr uint64_t sign = uint64_t{1} << (sizeof(F) * 8 - 1);
+    return (bits_of(a) & (sign - 1)) | (bits_of(b) & sign);
+}
 template <class F>
 F fmin_wasm(F a, F b) {
     if (a != a || b != b) return a + b;
@@ -72,133 +83,84 @@ I trunc_sat(F x, F lo, F hi) {
     return static_cast<I>(x);
 }
 
-// Integer division and remainder with their traps.
-inline uint32_t div_s32(uint32_t a, uint32_t b) {
+// Integer division and remainder with their traps, for uint32_t and uint64_t.
+template <class U>
+using Signed = std::make_signed_t<U>;
+template <class U>
+Signed<U> sgn(U v) { return static_cast<Signed<U>>(v); }
+template <class U>
+U div_s(U a, U b) {
     if (WM_UNLIKELY(b == 0)) throw_trap(TrapKind::IntegerDivideByZero);
-    if (WM_UNLIKELY(a == 0x80000000u && b == 0xFFFFFFFFu)) throw_trap(TrapKind::IntegerOverflow);
-    return static_cast<uint32_t>(static_cast<int32_t>(a) / static_cast<int32_t>(b));
+    if (WM_UNLIKELY(sgn(a) == std::numeric_limits<Signed<U>>::min() && sgn(b) == -1))
+        throw_trap(TrapKind::IntegerOverflow);
+    return static_cast<U>(sgn(a) / sgn(b));
 }
-inline uint32_t div_u32(uint32_t a, uint32_t b) {
-    if (WM_UNLIKELY(b == 0)) throw_trap(TrapKind::IntegerDivideByZero);
-    return a / b;
-}
-inline uint32_t rem_s32(uint32_t a, uint32_t b) {
-    if (WM_UNLIKELY(b == 0)) throw_trap(TrapKind::IntegerDivideByZero);
-    if (b == 0xFFFFFFFFu) return 0;
-    return static_cast<uint32_t>(static_cast<int32_t>(a) % static_cast<int32_t>(b));
-}
-inline uint32_t rem_u32(uint32_t a, uint32_t b) {
-    if (WM_UNLIKELY(b == 0)) throw_trap(TrapKind::IntegerDivideByZero);
-    return a % b;
-}
-inline uint64_t div_s64(uint64_t a, uint64_t b) {
-    if (WM_UNLIKELY(b == 0)) throw_trap(TrapKind::IntegerDivideByZero);
-    if (WM_UNLIKELY(a == 0x8000000000000000ull && b == ~0ull)) throw_trap(TrapKind::IntegerOverflow);
-    return static_cast<uint64_t>(static_cast<int64_t>(a) / static_cast<int64_t>(b));
-}
-inline uint64_t div_u64(uint64_t a, uint64_t b) {
+template <class U>
+U div_u(U a, U b) {
     if (WM_UNLIKELY(b == 0)) throw_trap(TrapKind::IntegerDivideByZero);
     return a / b;
 }
-inline uint64_t rem_s64(uint64_t a, uint64_t b) {
+template <class U>
+U rem_s(U a, U b) {
     if (WM_UNLIKELY(b == 0)) throw_trap(TrapKind::IntegerDivideByZero);
-    if (b == ~0ull) return 0;
-    return static_cast<uint64_t>(static_cast<int64_t>(a) % static_cast<int64_t>(b));
+    if (sgn(b) == -1) return 0;
+    return static_cast<U>(sgn(a) % sgn(b));
 }
-inline uint64_t rem_u64(uint64_t a, uint64_t b) {
+template <class U>
+U rem_u(U a, U b) {
     if (WM_UNLIKELY(b == 0)) throw_trap(TrapKind::IntegerDivideByZero);
     return a % b;
 }
+// A shift count taken modulo the width.
+template <class U>
+int count(U b) { return static_cast<int>(b & (sizeof(U) * 8 - 1)); }
 
-inline int32_t s32(uint32_t v) { return static_cast<int32_t>(v); }
-inline int64_t s64(uint64_t v) { return static_cast<int64_t>(v); }
-
-// Integer binary operators: opcode and expression over `a` and `b` (uint32_t
-// or uint64_t). Comparisons come first; they also have branching forms.
-#define WM_I32_COMPARES(X)           \
-    X(0x46, a == b)                  \
-    X(0x47, a != b)                  \
-    X(0x48, s32(a) < s32(b))         \
-    X(0x49, a < b)                   \
-    X(0x4A, s32(a) > s32(b))         \
-    X(0x4B, a > b)                   \
-    X(0x4C, s32(a) <= s32(b))        \
-    X(0x4D, a <= b)                  \
-    X(0x4E, s32(a) >= s32(b))        \
-    X(0x4F, a >= b)
-#define WM_I32_ARITH(X)                              \
-    X(0x6A, a + b)                                   \
-    X(0x6B, a - b)                                   \
-    X(0x6C, a * b)                                   \
-    X(0x6D, div_s32(a, b))                           \
-    X(0x6E, div_u32(a, b))                           \
-    X(0x6F, rem_s32(a, b))                           \
-    X(0x70, rem_u32(a, b))                           \
-    X(0x71, a & b)                                   \
-    X(0x72, a | b)                                   \
-    X(0x73, a ^ b)                                   \
-    X(0x74, a << (b & 31))                           \
-    X(0x75, s32(a) >> (b & 31))                      \
-    X(0x76, a >> (b & 31))                           \
-    X(0x77, std::rotl(a, static_cast<int>(b & 31)))  \
-    X(0x78, std::rotr(a, static_cast<int>(b & 31)))
-#define WM_I64_COMPARES(X)           \
-    X(0x51, a == b)                  \
-    X(0x52, a != b)                  \
-    X(0x53, s64(a) < s64(b))         \
-    X(0x54, a < b)                   \
-    X(0x55, s64(a) > s64(b))         \
-    X(0x56, a > b)                   \
-    X(0x57, s64(a) <= s64(b))        \
-    X(0x58, a <= b)                  \
-    X(0x59, s64(a) >= s64(b))        \
-    X(0x5A, a >= b)
-#define WM_I64_ARITH(X)                              \
-    X(0x7C, a + b)                                   \
-    X(0x7D, a - b)                                   \
-    X(0x7E, a * b)                                   \
-    X(0x7F, div_s64(a, b))                           \
-    X(0x80, div_u64(a, b))                           \
-    X(0x81, rem_s64(a, b))                           \
-    X(0x82, rem_u64(a, b))                           \
-    X(0x83, a & b)                                   \
-    X(0x84, a | b)                                   \
-    X(0x85, a ^ b)                                   \
-    X(0x86, a << (b & 63))                           \
-    X(0x87, s64(a) >> (b & 63))                      \
-    X(0x88, a >> (b & 63))                           \
-    X(0x89, std::rotl(a, static_cast<int>(b & 63)))  \
-    X(0x8A, std::rotr(a, static_cast<int>(b & 63)))
-// Float binary operators over `a` and `b` (float or double), with the bits
-// of the result.
-#define WM_F32_BINARY(X)                        \
-    X(0x5B, a == b)                             \
-    X(0x5C, a != b)                             \
-    X(0x5D, a < b)                              \
-    X(0x5E, a > b)                              \
-    X(0x5F, a <= b)                             \
-    X(0x60, a >= b)                             \
-    X(0x92, bits_of(a + b))                     \
-    X(0x93, bits_of(a - b))                     \
-    X(0x94, bits_of(a * b))                     \
-    X(0x95, bits_of(a / b))                     \
-    X(0x96, bits_of(fmin_wasm(a, b)))           \
-    X(0x97, bits_of(fmax_wasm(a, b)))           \
-    X(0x98, (bits_of(a) & 0x7FFFFFFFu) | (bits_of(b) & 0x80000000u))
-#define WM_F64_BINARY(X)                        \
-    X(0x61, a == b)                             \
-    X(0x62, a != b)                             \
-    X(0x63, a < b)                              \
-    X(0x64, a > b)                              \
-    X(0x65, a <= b)                             \
-    X(0x66, a >= b)                             \
-    X(0xA0, bits_of(a + b))                     \
-    X(0xA1, bits_of(a - b))                     \
-    X(0xA2, bits_of(a * b))                     \
-    X(0xA3, bits_of(a / b))                     \
-    X(0xA4, bits_of(fmin_wasm(a, b)))           \
-    X(0xA5, bits_of(fmax_wasm(a, b)))           \
-    X(0xA6, (bits_of(a) & 0x7FFFFFFFFFFFFFFFull) | (bits_of(b) & 0x8000000000000000ull))
+// Integer binary operators, i32 and i64 opcode with the expression over `a`
+// and `b` (uint32_t or uint64_t). Comparisons come first; they also have
+// branching forms.
+#define WM_INT_COMPARES(X)          \
+    X(0x46, 0x51, a == b)           \
+    X(0x47, 0x52, a != b)           \
+    X(0x48, 0x53, sgn(a) < sgn(b))  \
+    X(0x49, 0x54, a < b)            \
+    X(0x4A, 0x55, sgn(a) > sgn(b))  \
+    X(0x4B, 0x56, a > b)            \
+    X(0x4C, 0x57, sgn(a) <= sgn(b)) \
+    X(0x4D, 0x58, a <= b)           \
+    X(0x4E, 0x59, sgn(a) >= sgn(b)) \
+    X(0x4F, 0x5A, a >= b)
+#define WM_INT_ARITH(X)                         \
+    X(0x6A, 0x7C, a + b)                        \
+    X(0x6B, 0x7D, a - b)                        \
+    X(0x6C, 0x7E, a * b)                        \
+    X(0x6D, 0x7F, div_s(a, b))                  \
+    X(0x6E, 0x80, div_u(a, b))                  \
+    X(0x6F, 0x81, rem_s(a, b))                  \
+    X(0x70, 0x82, rem_u(a, b))                  \
+    X(0x71, 0x83, a & b)                        \
+    X(0x72, 0x84, a | b)                        \
+    X(0x73, 0x85, a ^ b)                        \
+    X(0x74, 0x86, a << count(b))                \
+    X(0x75, 0x87, sgn(a) >> count(b))           \
+    X(0x76, 0x88, a >> count(b))                \
+    X(0x77, 0x89, std::rotl(a, count(b)))       \
+    X(0x78, 0x8A, std::rotr(a, count(b)))
+// Float binary operators, f32 and f64 opcode with the expression over `a`
+// and `b` (float or double) that gives the result's bits.
+#define WM_FLOAT_BINARY(X)                              \
+    X(0x5B, 0x61, a == b)                               \
+    X(0x5C, 0x62, a != b)                               \
+    X(0x5D, 0x63, a < b)                                \
+    X(0x5E, 0x64, a > b)                                \
+    X(0x5F, 0x65, a <= b)                               \
+    X(0x60, 0x66, a >= b)                               \
+    X(0x92, 0xA0, bits_of(a + b))                       \
+    X(0x93, 0xA1, bits_of(a - b))                       \
+    X(0x94, 0xA2, bits_of(a * b))                       \
+    X(0x95, 0xA3, bits_of(a / b))                       \
+    X(0x96, 0xA4, bits_of(fmin_wasm(a, b)))             \
+    X(0x97, 0xA5, bits_of(fmax_wasm(a, b)))             \
+    X(0x98, 0xA6, copysign_bits(a, b))
 // Unary operators over the raw slot `x`, giving the new slot value.
 #define WM_UNARY(X)                                                                                        \
     X(0x45, static_cast<uint32_t>(x) == 0)                                                                 \
@@ -296,6 +258,14 @@ inline uint64_t f64_unary(uint64_t x, Fn fn) {
 inline uint64_t imm64(const uint32_t* p) {
     return static_cast<uint64_t>(p[0]) | (static_cast<uint64_t>(p[1]) << 32);
 }
+// An immediate of type U (one cell, or two for 64 bits) and its cells.
+template <class U>
+U imm_of(const uint32_t* p) {
+    if constexpr (sizeof(U) == 8) return imm64(p);
+    else return *p;
+}
+template <class U>
+constexpr uint32_t cells_of = sizeof(U) / 4;
 
 
 // Calls host function `callee` with its arguments at `base`, where its
@@ -378,29 +348,29 @@ template <bool kGuarded>
         if (!table_ready) {
             for (auto& t : kDispatch) t = &&L_invalid;
 #define FILL(opc, ...) kDispatch[opc] = &&L_##opc;
-#define FILL_I32I(opc, ...) kDispatch[OP_I32_IMM + opc] = &&L_I32I_##opc;
-#define FILL_I64I(opc, ...) kDispatch[OP_I64_IMM + opc] = &&L_I64I_##opc;
-#define FILL_JI(opc, ...) kDispatch[OP_JMP_IF_CMP_IMM + opc] = &&L_JI_##opc;
-#define FILL_JS(opc, ...) kDispatch[OP_JMP_IF_CMP + opc] = &&L_JS_##opc;
-            WM_I32_COMPARES(FILL) WM_I32_ARITH(FILL) WM_I64_COMPARES(FILL) WM_I64_ARITH(FILL)
-            WM_F32_BINARY(FILL) WM_F64_BINARY(FILL) WM_UNARY(FILL) WM_LOADS(FILL) WM_STORES(FILL)
-            WM_I32_COMPARES(FILL_I32I) WM_I32_ARITH(FILL_I32I) WM_I64_COMPARES(FILL_I64I) WM_I64_ARITH(FILL_I64I)
-            WM_I32_COMPARES(FILL_JI) WM_I64_COMPARES(FILL_JI) WM_I32_COMPARES(FILL_JS) WM_I64_COMPARES(FILL_JS)
+#define FILL2(o32, o64, expr) FILL(o32) FILL(o64)
+#define FILL_INT(o32, o64, expr)                                                             \
+    FILL(o32) FILL(o64) kDispatch[OP_I32_IMM + o32] = &&L_IMM_##o32;                         \
+    kDispatch[OP_I64_IMM + o64] = &&L_IMM_##o64;
+#define FILL_JUMPS(o32, o64, expr)                                                           \
+    kDispatch[OP_JMP_IF_CMP + o32] = &&L_JS_##o32; kDispatch[OP_JMP_IF_CMP + o64] = &&L_JS_##o64; \
+    kDispatch[OP_JMP_IF_CMP_IMM + o32] = &&L_JI_##o32;                                       \
+    kDispatch[OP_JMP_IF_CMP_IMM + o64] = &&L_JI_##o64;
+            WM_INT_COMPARES(FILL_INT) WM_INT_ARITH(FILL_INT) WM_INT_COMPARES(FILL_JUMPS)
+            WM_FLOAT_BINARY(FILL2) WM_UNARY(FILL) WM_LOADS(FILL) WM_STORES(FILL)
 #define FILL_ADDR(opc, ...) kDispatch[OP_ADDR_ADD + opc - 0x28] = &&L_A_##opc;
 #define FILL_ABS(opc, ...) kDispatch[OP_ADDR_ABS + opc - 0x28] = &&L_ABS_##opc;
-#define FILL_CX(opc, ...) kDispatch[OP_CMP_EXPR + opc] = &&L_CX_##opc;
-#define FILL_JX(opc, ...) kDispatch[OP_JMP_IF_CMP_EXPR + opc] = &&L_JX_##opc;
+#define FILL_EXPR(o32, ...) \
+    kDispatch[OP_CMP_EXPR + o32] = &&L_CX_##o32; kDispatch[OP_JMP_IF_CMP_EXPR + o32] = &&L_JX_##o32;
             WM_LOADS(FILL_ADDR) WM_STORES(FILL_ADDR) WM_LOADS(FILL_ABS) WM_STORES(FILL_ABS)
-            WM_I32_COMPARES(FILL_CX) WM_I32_COMPARES(FILL_JX)
+            WM_INT_COMPARES(FILL_EXPR)
 #undef FILL_ADDR
 #undef FILL_ABS
-#undef FILL_CX
-#undef FILL_JX
+#undef FILL_EXPR
 #undef FILL
-#undef FILL_I32I
-#undef FILL_I64I
-#undef FILL_JI
-#undef FILL_JS
+#undef FILL2
+#undef FILL_INT
+#undef FILL_JUMPS
             kDispatch[OP_UNREACHABLE] = &&L_OP_UNREACHABLE;
             kDispatch[0x3F] = &&L_0x3F;
             kDispatch[0x40] = &&L_0x40;
@@ -491,100 +461,62 @@ template <bool kGuarded>
     NEXT();
 
     // ---------------------------------------------------------------- numeric
-#define BIN_I32(opc, expr)                                                       \
-    L_##opc : {                                                                  \
-        uint32_t a = static_cast<uint32_t>(S(2)), b = static_cast<uint32_t>(S(3)); \
-        S(1) = static_cast<uint32_t>(expr);                                      \
-        SKIP(4);                                                                 \
+// Each integer operator as register-register, register-immediate and (for
+// comparisons) compare-and-branch forms, for i32 (U = uint32_t) and i64.
+#define BIN_T(opc, U, expr)                                              \
+    L_##opc : {                                                          \
+        U a = static_cast<U>(S(2)), b = static_cast<U>(S(3));            \
+        S(1) = static_cast<U>(expr);                                     \
+        SKIP(4);                                                         \
+    }                                                                    \
+    L_IMM_##opc : {                                                      \
+        U a = static_cast<U>(S(2)), b = imm_of<U>(pc + 3);               \
+        S(1) = static_cast<U>(expr);                                     \
+        SKIP(3 + cells_of<U>);                                           \
     }
-#define BIN_I64(opc, expr)                 \
-    L_##opc : {                            \
-        uint64_t a = S(2), b = S(3);       \
-        S(1) = static_cast<uint64_t>(expr); \
-        SKIP(4);                           \
+#define BIN_INT(o32, o64, expr) BIN_T(o32, uint32_t, expr) BIN_T(o64, uint64_t, expr)
+#define JUMP_T(opc, U, expr)                                             \
+    L_JS_##opc : {                                                       \
+        U a = static_cast<U>(S(1)), b = static_cast<U>(S(2));            \
+        if (expr) TAKE(pc + 3);                                          \
+        SKIP(4);                                                         \
+    }                                                                    \
+    L_JI_##opc : {                                                       \
+        U a = static_cast<U>(S(1)), b = imm_of<U>(pc + 2);               \
+        if (expr) TAKE(pc + 2 + cells_of<U>);                            \
+        SKIP(3 + cells_of<U>);                                           \
     }
-#define IMM_I32(opc, expr)                                           \
-    L_I32I_##opc : {                                                 \
-        uint32_t a = static_cast<uint32_t>(S(2)), b = pc[3];         \
-        S(1) = static_cast<uint32_t>(expr);                          \
-        SKIP(4);                                                     \
-    }
-#define IMM_I64(opc, expr)                         \
-    L_I64I_##opc : {                               \
-        uint64_t a = S(2), b = imm64(pc + 3);      \
-        S(1) = static_cast<uint64_t>(expr);        \
-        SKIP(5);                                   \
-    }
-#define JCMP_I32(opc, expr)                                                        \
-    L_JS_##opc : {                                                                 \
-        uint32_t a = static_cast<uint32_t>(S(1)), b = static_cast<uint32_t>(S(2)); \
-        if (expr) TAKE(pc + 3);                                                    \
-        SKIP(4);                                                                   \
-    }
-#define JCMP_I64(opc, expr)                                \
-    L_JS_##opc : {                                         \
-        uint64_t a = S(1), b = S(2);                       \
-        if (expr) TAKE(pc + 3);                            \
-        SKIP(4);                                           \
-    }
-#define JCMPI_I32(opc, expr)                               \
-    L_JI_##opc : {                                         \
-        uint32_t a = static_cast<uint32_t>(S(1)), b = pc[2]; \
-        if (expr) TAKE(pc + 3);                            \
-        SKIP(4);                                           \
-    }
-#define JCMPI_I64(opc, expr)                               \
-    L_JI_##opc : {                                         \
-        uint64_t a = S(1), b = imm64(pc + 2);              \
-        if (expr) TAKE(pc + 4);                            \
-        SKIP(5);                                           \
-    }
-#define CMP_EXPR(opc, expr)                                                    \
+#define JUMP_INT(o32, o64, expr) JUMP_T(o32, uint32_t, expr) JUMP_T(o64, uint64_t, expr)
+// i32 comparisons of ((a + add) & mask) with a constant.
+#define CMP_EXPR(opc, o64, expr)                                               \
     L_CX_##opc : {                                                             \
         uint32_t a = (static_cast<uint32_t>(S(2)) + pc[3]) & pc[4], b = pc[5]; \
         S(1) = static_cast<uint32_t>(expr);                                    \
         SKIP(6);                                                               \
-    }
-#define JCMP_EXPR(opc, expr)                                                   \
+    }                                                                          \
     L_JX_##opc : {                                                             \
         uint32_t a = (static_cast<uint32_t>(S(1)) + pc[2]) & pc[3], b = pc[4]; \
         if (expr) TAKE(pc + 5);                                                \
         SKIP(6);                                                               \
     }
-#define BIN_F32(opc, expr)                           \
-    L_##opc : {                                      \
-        float a = f32_of(S(2)), b = f32_of(S(3));    \
-        S(1) = static_cast<uint64_t>(expr);          \
-        SKIP(4);                                     \
+#define BIN_FT(opc, F, expr)                                 \
+    L_##opc : {                                              \
+        F a = float_of<F>(S(2)), b = float_of<F>(S(3));      \
+        S(1) = static_cast<uint64_t>(expr);                  \
+        SKIP(4);                                             \
     }
-#define BIN_F64(opc, expr)                           \
-    L_##opc : {                                      \
-        double a = f64_of(S(2)), b = f64_of(S(3));   \
-        S(1) = static_cast<uint64_t>(expr);          \
-        SKIP(4);                                     \
-    }
+#define BIN_FLOAT(o32, o64, expr) BIN_FT(o32, float, expr) BIN_FT(o64, double, expr)
 #define UNARY(opc, expr)                    \
     L_##opc : {                             \
         uint64_t x = S(2);                  \
         S(1) = static_cast<uint64_t>(expr); \
         SKIP(3);                            \
     }
-    WM_I32_COMPARES(BIN_I32)
-    WM_I32_ARITH(BIN_I32)
-    WM_I64_COMPARES(BIN_I64)
-    WM_I64_ARITH(BIN_I64)
-    WM_I32_COMPARES(IMM_I32)
-    WM_I32_ARITH(IMM_I32)
-    WM_I64_COMPARES(IMM_I64)
-    WM_I64_ARITH(IMM_I64)
-    WM_I32_COMPARES(JCMP_I32)
-    WM_I64_COMPARES(JCMP_I64)
-    WM_I32_COMPARES(JCMPI_I32)
-    WM_I64_COMPARES(JCMPI_I64)
-    WM_I32_COMPARES(CMP_EXPR)
-    WM_I32_COMPARES(JCMP_EXPR)
-    WM_F32_BINARY(BIN_F32)
-    WM_F64_BINARY(BIN_F64)
+    WM_INT_COMPARES(BIN_INT)
+    WM_INT_ARITH(BIN_INT)
+    WM_INT_COMPARES(JUMP_INT)
+    WM_INT_COMPARES(CMP_EXPR)
+    WM_FLOAT_BINARY(BIN_FLOAT)
     WM_UNARY(UNARY)
 
     // ---------------------------------------------------------------- memory
@@ -592,64 +524,38 @@ template <bool kGuarded>
 // guarded.
 #define BOUNDS(ea, n) \
     if (!kGuarded && WM_UNLIKELY((ea) + (n) > msize)) TRAP(MemoryOutOfBounds)
-#define EA(addr, n)                                                           \
-    uint64_t ea = static_cast<uint64_t>(static_cast<uint32_t>(addr)) + pc[3]; \
-    BOUNDS(ea, n)
-#define LOAD(opc, T, CAST)                   \
-    L_##opc : {                              \
-        EA(S(2), sizeof(T));                 \
-        T v;                                 \
-        std::memcpy(&v, mbase + ea, sizeof(T)); \
-        S(1) = CAST(v);                      \
-        SKIP(4);                             \
+// A load of T at `ea` into S(1), or a store of S(value) there; `cells`
+// is the instruction's length.
+#define LOAD_AT(T, CAST, ea, cells)            \
+    {                                          \
+        uint64_t at_ = (ea);                   \
+        BOUNDS(at_, sizeof(T));                \
+        T v;                                   \
+        std::memcpy(&v, mbase + at_, sizeof(T)); \
+        S(1) = CAST(v);                        \
+        SKIP(cells);                           \
     }
-#define STORE(opc, T)                         \
-    L_##opc : {                               \
-        EA(S(1), sizeof(T));                  \
-        T v = static_cast<T>(S(2));           \
-        std::memcpy(mbase + ea, &v, sizeof(T)); \
-        SKIP(4);                              \
+#define STORE_AT(T, value, ea, cells)          \
+    {                                          \
+        uint64_t at_ = (ea);                   \
+        BOUNDS(at_, sizeof(T));                \
+        T v = static_cast<T>(S(value));        \
+        std::memcpy(mbase + at_, &v, sizeof(T)); \
+        SKIP(cells);                           \
     }
-#define LOAD_ADD(opc, T, CAST)                                                                    \
-    L_A_##opc : {                                                                                 \
-        uint64_t ea = static_cast<uint64_t>(static_cast<uint32_t>(S(2)) + pc[3]) + pc[4];         \
-        BOUNDS(ea, sizeof(T));                                                                    \
-        T v;                                                                                      \
-        std::memcpy(&v, mbase + ea, sizeof(T));                                                   \
-        S(1) = CAST(v);                                                                           \
-        SKIP(5);                                                                                  \
-    }
-#define STORE_ADD(opc, T)                                                                         \
-    L_A_##opc : {                                                                                 \
-        uint64_t ea = static_cast<uint64_t>(static_cast<uint32_t>(S(1)) + pc[2]) + pc[4];         \
-        BOUNDS(ea, sizeof(T));                                                                    \
-        T v = static_cast<T>(S(3));                                                               \
-        std::memcpy(mbase + ea, &v, sizeof(T));                                                   \
-        SKIP(5);                                                                                  \
-    }
-    WM_LOADS(LOAD)
-    WM_STORES(STORE)
-#define LOAD_ABS(opc, T, CAST)                                            \
-    L_ABS_##opc : {                                                       \
-        uint64_t ea = pc[2];                                              \
-        BOUNDS(ea, sizeof(T));                                            \
-        T v;                                                              \
-        std::memcpy(&v, mbase + ea, sizeof(T));                           \
-        S(1) = CAST(v);                                                   \
-        SKIP(3);                                                          \
-    }
-#define STORE_ABS(opc, T)                                                 \
-    L_ABS_##opc : {                                                       \
-        uint64_t ea = pc[1];                                              \
-        BOUNDS(ea, sizeof(T));                                            \
-        T v = static_cast<T>(S(2));                                       \
-        std::memcpy(mbase + ea, &v, sizeof(T));                           \
-        SKIP(3);                                                          \
-    }
-    WM_LOADS(LOAD_ADD)
-    WM_STORES(STORE_ADD)
-    WM_LOADS(LOAD_ABS)
-    WM_STORES(STORE_ABS)
+// The address forms: slot + offset, (slot + constant) + offset, constant.
+#define ADDR(slot, offset) (static_cast<uint64_t>(static_cast<uint32_t>(S(slot))) + pc[offset])
+#define ADDR_ADD(slot) (static_cast<uint64_t>(static_cast<uint32_t>(S(slot)) + pc[slot + 1]) + pc[4])
+#define LOADS(opc, T, CAST)                                \
+    L_##opc : LOAD_AT(T, CAST, ADDR(2, 3), 4)              \
+    L_A_##opc : LOAD_AT(T, CAST, ADDR_ADD(2), 5)           \
+    L_ABS_##opc : LOAD_AT(T, CAST, uint64_t{pc[2]}, 3)
+#define STORES(opc, T)                                     \
+    L_##opc : STORE_AT(T, 2, ADDR(1, 3), 4)                \
+    L_A_##opc : STORE_AT(T, 3, ADDR_ADD(1), 5)             \
+    L_ABS_##opc : STORE_AT(T, 2, uint64_t{pc[1]}, 3)
+    WM_LOADS(LOADS)
+    WM_STORES(STORES)
 L_0x3F:
     S(1) = inst->mem0->pages;
     SKIP(2);
