@@ -39,9 +39,11 @@ runner=${WM_WASM_RUN:-$(find "$build" -type f -name wm-wasm-run -perm -u+x | hea
 interp=$(command -v wasm-interp || true)
 node=$(command -v node || true)
 interp_wasi=""
-if [[ -n $interp && -f $out/line_protocol.wasm ]] &&
-  ! "$interp" --wasi "$out/line_protocol.wasm" </dev/null 2>&1 | grep -q 'not compiled in'; then
-  interp_wasi=1
+# Debian's wabt is built without WASI; ask it (the probe's own exit status
+# says nothing, so only its message counts).
+if [[ -n $interp && -f $out/line_protocol.wasm ]]; then
+  probe=$("$interp" --wasi "$out/line_protocol.wasm" </dev/null 2>&1 || true)
+  grep -q 'not compiled in' <<<"$probe" || interp_wasi=1
 fi
 
 tmp=$(mktemp -d)
