@@ -258,7 +258,15 @@ private:
     std::vector<ValType> local_types_;
     std::vector<uint32_t> local_offsets_;
     std::vector<uint32_t> code_;
-    uint32_t last_start_ = kNone;  // start of the last instruction
+    // The last instruction: where it starts (for a second instruction of a
+    // fused pair, the cell before its operands), its opcode, whether it is
+    // the second of a pair; and the same of the one before it.
+    struct Last {
+        uint32_t start = kNone;
+        uint32_t op = kNone;
+        bool fused = false;
+    };
+    Last last_, prev_;
     uint32_t last_dst_ = kNone;    // its destination cell, when it may be redirected
     uint32_t label_pc_ = 0;        // last place a branch lands
 
@@ -271,12 +279,42 @@ private:
         emit(static_cast<uint32_t>(v));
         emit(static_cast<uint32_t>(v >> 32));
     }
-    // Starts an instruction.
+    // Starts an instruction; it joins the last one as a fused pair when
+    // both pair up and no branch lands between them.
     void begin(uint32_t op) {
         if (!live()) return;
-        last_start_ = pc();
         last_dst_ = kNone;
+        prev_ = last_;
+        uint32_t first = last_.fused || last_.start == kNone || label_pc_ > last_.start ? kNone : fuse_first(last_.op);
+        uint32_t second = first == kNone ? kNone : fuse_second(op);
+        if (second != kNone) {
+            code_[last_.start] = OP_FUSED + first * uint32_t{kFuseSecondCount} + second;
+            last_ = Last{pc() - 1, op, true};
+            return;
+        }
+        last_ = Last{pc(), op, false};
         code_.push_back(op);
+    }
+    // Drops the last instruction (which is not the second of a pair).
+    void drop_last() {
+        code_.resize(last_.start);
+        last_ = prev_;
+        prev_ = Last{};
+        last_dst_ = kNone;
+    }
+    static uint32_t fuse_first(uint32_t op) {
+        switch (op) {
+#define WM_FUSE_CASE(prefix, name, opc) case opc: return prefix##name;
+            WM_FUSE_FIRST(WM_FUSE_CASE, FF_)
+        }
+        return kNone;
+    }
+    static uint32_t fuse_second(uint32_t op) {
+        switch (op) {
+            WM_FUSE_SECOND(WM_FUSE_CASE, FS_)
+#undef WM_FUSE_CASE
+        }
+        return kNone;
     }
     // The destination cell of a one-slot result (which local.set may redirect).
     void dst(uint32_t slot) {
@@ -289,7 +327,7 @@ private:
     // lands between it and here.
     bool produced_last(const Val& v) const {
         return live() && v.kind == kInSlot && last_dst_ != kNone && code_[last_dst_] == v.pos &&
-               label_pc_ <= last_start_;
+               label_pc_ <= last_.start;
     }
 
     // ---------------------------------------------------------- the stack
@@ -477,10 +515,11 @@ private:
             return;
         }
         if (produced_last(cond)) {
-            uint32_t op = code_[last_start_];
-            uint32_t a = code_[last_start_ + 2];
+            // Comparisons and eqz never pair up, so their cells are their own.
+            uint32_t op = last_.op;
             if (op == 0x45) {
-                code_.resize(last_start_);
+                uint32_t a = code_[last_.start + 2];
+                drop_last();
                 begin(negate ? OP_JMP_IF : OP_JMP_IFNOT);
                 emit(a);
                 return;
@@ -492,8 +531,8 @@ private:
                                                                              : op;
             if (is_int_compare(base_op)) {
                 uint32_t cmp = negate ? inverse_compare(base_op) : base_op;
-                std::vector<uint32_t> operands(code_.begin() + last_start_ + 2, code_.end());
-                code_.resize(last_start_);
+                std::vector<uint32_t> operands(code_.begin() + last_.start + 2, code_.end());
+                drop_last();
                 begin(op == base_op ? OP_JMP_IF_CMP + cmp
                       : expr        ? OP_JMP_IF_CMP_EXPR + cmp
                                     : OP_JMP_IF_CMP_IMM + cmp);

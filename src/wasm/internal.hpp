@@ -287,8 +287,70 @@ enum Op : uint32_t {
     // `a add mask imm off`.
     OP_CMP_EXPR = 0x500,
     OP_JMP_IF_CMP_EXPR = 0x580,
-    OP_COUNT = 0x600
+    // Two instructions in a row with no branch landing between them, run by
+    // one handler that goes straight on to the second: 0x600 + the first's
+    // place in WM_FUSE_FIRST times kFuseSecondCount + the second's place in
+    // WM_FUSE_SECOND. The cells are the fused opcode, the first's operands,
+    // then the second's.
+    OP_FUSED = 0x600,
 };
+
+// The instructions that pair up, each named, with its opcode. The commonest
+// straight-line instructions of compiled C: sums, masks and shifts with a
+// constant, moves, loads and stores, and compare-and-branch (a jump not taken
+// goes on to the second instruction).
+// (Two lists, not one shared part: the interpreter nests them, and a macro
+// does not expand inside itself.)
+#define WM_FUSE_FIRST(X, ...)                             \
+    X(__VA_ARGS__, ADD_IMM, OP_I32_IMM + 0x6A)            \
+    X(__VA_ARGS__, AND_IMM, OP_I32_IMM + 0x71)            \
+    X(__VA_ARGS__, SHL_IMM, OP_I32_IMM + 0x74)            \
+    X(__VA_ARGS__, XOR, 0x73)                             \
+    X(__VA_ARGS__, MOV, OP_MOV)                           \
+    X(__VA_ARGS__, CONST, OP_CONST32)                     \
+    X(__VA_ARGS__, LOAD, 0x28)                            \
+    X(__VA_ARGS__, LOAD_ADD, OP_ADDR_ADD + 0x28 - 0x28)   \
+    X(__VA_ARGS__, LOAD8U_ADD, OP_ADDR_ADD + 0x2D - 0x28) \
+    X(__VA_ARGS__, LOAD_ABS, OP_ADDR_ABS + 0x28 - 0x28)   \
+    X(__VA_ARGS__, STORE, 0x36)                           \
+    X(__VA_ARGS__, STORE_ABS, OP_ADDR_ABS + 0x36 - 0x28)  \
+    X(__VA_ARGS__, STORE8_ADD, OP_ADDR_ADD + 0x3A - 0x28) \
+    X(__VA_ARGS__, JI_EQ, OP_JMP_IF_CMP_IMM + 0x46)       \
+    X(__VA_ARGS__, JI_NE, OP_JMP_IF_CMP_IMM + 0x47)       \
+    X(__VA_ARGS__, JI_LT_U, OP_JMP_IF_CMP_IMM + 0x49)     \
+    X(__VA_ARGS__, JI_GT_U, OP_JMP_IF_CMP_IMM + 0x4B)     \
+    X(__VA_ARGS__, JS_LT_U, OP_JMP_IF_CMP + 0x49)         \
+    X(__VA_ARGS__, JS_GT_U, OP_JMP_IF_CMP + 0x4B)         \
+    X(__VA_ARGS__, SHR_U_IMM, OP_I32_IMM + 0x76)
+#define WM_FUSE_SECOND(X, ...)                            \
+    X(__VA_ARGS__, ADD_IMM, OP_I32_IMM + 0x6A)            \
+    X(__VA_ARGS__, AND_IMM, OP_I32_IMM + 0x71)            \
+    X(__VA_ARGS__, SHL_IMM, OP_I32_IMM + 0x74)            \
+    X(__VA_ARGS__, XOR, 0x73)                             \
+    X(__VA_ARGS__, MOV, OP_MOV)                           \
+    X(__VA_ARGS__, CONST, OP_CONST32)                     \
+    X(__VA_ARGS__, LOAD, 0x28)                            \
+    X(__VA_ARGS__, LOAD_ADD, OP_ADDR_ADD + 0x28 - 0x28)   \
+    X(__VA_ARGS__, LOAD8U_ADD, OP_ADDR_ADD + 0x2D - 0x28) \
+    X(__VA_ARGS__, LOAD_ABS, OP_ADDR_ABS + 0x28 - 0x28)   \
+    X(__VA_ARGS__, STORE, 0x36)                           \
+    X(__VA_ARGS__, STORE_ABS, OP_ADDR_ABS + 0x36 - 0x28)  \
+    X(__VA_ARGS__, STORE8_ADD, OP_ADDR_ADD + 0x3A - 0x28) \
+    X(__VA_ARGS__, JI_EQ, OP_JMP_IF_CMP_IMM + 0x46)       \
+    X(__VA_ARGS__, JI_NE, OP_JMP_IF_CMP_IMM + 0x47)       \
+    X(__VA_ARGS__, JI_LT_U, OP_JMP_IF_CMP_IMM + 0x49)     \
+    X(__VA_ARGS__, JI_GT_U, OP_JMP_IF_CMP_IMM + 0x4B)     \
+    X(__VA_ARGS__, JS_LT_U, OP_JMP_IF_CMP + 0x49)         \
+    X(__VA_ARGS__, JS_GT_U, OP_JMP_IF_CMP + 0x4B)         \
+    X(__VA_ARGS__, JMP, OP_JMP)                           \
+    X(__VA_ARGS__, JMP_IF, OP_JMP_IF)                     \
+    X(__VA_ARGS__, CHECK, OP_CHECK)
+
+#define WM_FUSE_ENUM(prefix, name, op) prefix##name,
+enum : uint32_t { WM_FUSE_FIRST(WM_FUSE_ENUM, FF_) kFuseFirstCount };
+enum : uint32_t { WM_FUSE_SECOND(WM_FUSE_ENUM, FS_) kFuseSecondCount };
+#undef WM_FUSE_ENUM
+constexpr uint32_t OP_COUNT = OP_FUSED + uint32_t{kFuseFirstCount} * uint32_t{kFuseSecondCount};
 
 // SIMD instruction classes, by 0xFD sub-opcode.
 enum class SimdClass : uint8_t {

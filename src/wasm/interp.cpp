@@ -389,6 +389,12 @@ template <bool kGuarded>
             FILL_OP(OP_SIMD_TERN) FILL_OP(OP_SIMD_TEST) FILL_OP(OP_SIMD_SHIFT) FILL_OP(OP_SIMD_SPLAT)
             FILL_OP(OP_SIMD_EXTRACT) FILL_OP(OP_SIMD_REPLACE) FILL_OP(OP_SHUFFLE) FILL_OP(OP_ADD_AND)
 #undef FILL_OP
+#define FILL_PAIR(first, second, op) \
+    kDispatch[OP_FUSED + uint32_t{FF_##first} * kFuseSecondCount + FS_##second] = &&L_F_##first##_##second;
+#define FILL_PAIRS(unused, first, op) WM_FUSE_SECOND(FILL_PAIR, first)
+            WM_FUSE_FIRST(FILL_PAIRS, _)
+#undef FILL_PAIRS
+#undef FILL_PAIR
             __atomic_store_n(&table_ready, true, __ATOMIC_RELEASE);
         }
     }
@@ -1007,6 +1013,103 @@ L_OP_SHUFFLE: {
     sp[-1] = r.hi;
     NEXT();
 }
+
+    // ---------------------------------------------------------- fused pairs
+// Each pair runs the first instruction's effect (its cells as they stand
+// after the fused opcode), steps to the cell before the second's operands and
+// goes straight to the second's handler. The effects, lengths and handlers
+// by name:
+#define EFFECT_ADD_IMM S(1) = static_cast<uint32_t>(static_cast<uint32_t>(S(2)) + pc[3])
+#define EFFECT_AND_IMM S(1) = static_cast<uint32_t>(S(2)) & pc[3]
+#define EFFECT_SHL_IMM S(1) = static_cast<uint32_t>(static_cast<uint32_t>(S(2)) << (pc[3] & 31))
+#define EFFECT_SHR_U_IMM S(1) = static_cast<uint32_t>(S(2)) >> (pc[3] & 31)
+#define EFFECT_XOR S(1) = static_cast<uint32_t>(S(2) ^ S(3))
+#define EFFECT_MOV S(1) = S(2)
+#define EFFECT_CONST S(1) = pc[2]
+#define EFFECT_LOAD_T(T, ea)           \
+    {                                   \
+        uint64_t at_ = (ea);            \
+        BOUNDS(at_, sizeof(T));         \
+        T v_;                           \
+        std::memcpy(&v_, mbase + at_, sizeof(T)); \
+        S(1) = v_;                      \
+    }
+#define EFFECT_STORE_T(T, value, ea)   \
+    {                                   \
+        uint64_t at_ = (ea);            \
+        BOUNDS(at_, sizeof(T));         \
+        T v_ = static_cast<T>(S(value)); \
+        std::memcpy(mbase + at_, &v_, sizeof(T)); \
+    }
+#define EFFECT_LOAD EFFECT_LOAD_T(uint32_t, ADDR(2, 3))
+#define EFFECT_LOAD_ADD EFFECT_LOAD_T(uint32_t, ADDR_ADD(2))
+#define EFFECT_LOAD8U_ADD EFFECT_LOAD_T(uint8_t, ADDR_ADD(2))
+#define EFFECT_LOAD_ABS EFFECT_LOAD_T(uint32_t, uint64_t{pc[2]})
+#define EFFECT_STORE EFFECT_STORE_T(uint32_t, 2, ADDR(1, 3))
+#define EFFECT_STORE_ABS EFFECT_STORE_T(uint32_t, 2, uint64_t{pc[1]})
+#define EFFECT_STORE8_ADD EFFECT_STORE_T(uint8_t, 3, ADDR_ADD(1))
+#define EFFECT_JI(cmp)                                 \
+    if (static_cast<uint32_t>(S(1)) cmp pc[2]) TAKE(pc + 3)
+#define EFFECT_JS(cmp)                                                       \
+    if (static_cast<uint32_t>(S(1)) cmp static_cast<uint32_t>(S(2))) TAKE(pc + 3)
+#define EFFECT_JI_EQ EFFECT_JI(==)
+#define EFFECT_JI_NE EFFECT_JI(!=)
+#define EFFECT_JI_LT_U EFFECT_JI(<)
+#define EFFECT_JI_GT_U EFFECT_JI(>)
+#define EFFECT_JS_LT_U EFFECT_JS(<)
+#define EFFECT_JS_GT_U EFFECT_JS(>)
+#define CELLS_ADD_IMM 4
+#define CELLS_AND_IMM 4
+#define CELLS_SHL_IMM 4
+#define CELLS_SHR_U_IMM 4
+#define CELLS_XOR 4
+#define CELLS_MOV 3
+#define CELLS_CONST 3
+#define CELLS_LOAD 4
+#define CELLS_LOAD_ADD 5
+#define CELLS_LOAD8U_ADD 5
+#define CELLS_LOAD_ABS 3
+#define CELLS_STORE 4
+#define CELLS_STORE_ABS 3
+#define CELLS_STORE8_ADD 5
+#define CELLS_JI_EQ 4
+#define CELLS_JI_NE 4
+#define CELLS_JI_LT_U 4
+#define CELLS_JI_GT_U 4
+#define CELLS_JS_LT_U 4
+#define CELLS_JS_GT_U 4
+#define HANDLER_ADD_IMM L_IMM_0x6A
+#define HANDLER_AND_IMM L_IMM_0x71
+#define HANDLER_SHL_IMM L_IMM_0x74
+#define HANDLER_XOR L_0x73
+#define HANDLER_MOV L_OP_MOV
+#define HANDLER_CONST L_OP_CONST32
+#define HANDLER_LOAD L_0x28
+#define HANDLER_LOAD_ADD L_A_0x28
+#define HANDLER_LOAD8U_ADD L_A_0x2D
+#define HANDLER_LOAD_ABS L_ABS_0x28
+#define HANDLER_STORE L_0x36
+#define HANDLER_STORE_ABS L_ABS_0x36
+#define HANDLER_STORE8_ADD L_A_0x3A
+#define HANDLER_JI_EQ L_JI_0x46
+#define HANDLER_JI_NE L_JI_0x47
+#define HANDLER_JI_LT_U L_JI_0x49
+#define HANDLER_JI_GT_U L_JI_0x4B
+#define HANDLER_JS_LT_U L_JS_0x49
+#define HANDLER_JS_GT_U L_JS_0x4B
+#define HANDLER_JMP L_OP_JMP
+#define HANDLER_JMP_IF L_OP_JMP_IF
+#define HANDLER_CHECK L_OP_CHECK
+#define PAIR(first, second, op)            \
+    L_F_##first##_##second : {             \
+        EFFECT_##first;                    \
+        pc += CELLS_##first - 1;           \
+        goto HANDLER_##second;             \
+    }
+#define PAIRS(unused, first, op) WM_FUSE_SECOND(PAIR, first)
+    WM_FUSE_FIRST(PAIRS, _)
+#undef PAIRS
+#undef PAIR
 
     // ---------------------------------------------------------------- calls
 do_call:
