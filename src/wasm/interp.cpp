@@ -908,30 +908,26 @@ L_OP_V128_LOAD_ZERO: {
     std::memcpy(sp - 1, out, 16);
     NEXT();
 }
+// A lane access (size, offset, lane): the vector popped into `v`, the
+// address checked into `ea`.
+#define LANE_ACCESS()           \
+    STACK_FORM();               \
+    uint32_t size = pc[0];      \
+    uint32_t lane = pc[2];      \
+    uint8_t v[16];              \
+    std::memcpy(v, sp - 2, 16); \
+    sp -= 2;                    \
+    pc++;                       \
+    SEA(size);                  \
+    pc++
 L_OP_V128_LOAD_LANE: {
-    STACK_FORM();
-    uint32_t size = pc[0];
-    uint32_t lane = pc[2];
-    uint8_t v[16];
-    std::memcpy(v, sp - 2, 16);
-    sp -= 2;
-    pc++;
-    SEA(size);
-    pc++;
+    LANE_ACCESS();
     std::memcpy(v + lane * size, mbase + ea, size);
     std::memcpy(sp - 1, v, 16);
     NEXT();
 }
 L_OP_V128_STORE_LANE: {
-    STACK_FORM();
-    uint32_t size = pc[0];
-    uint32_t lane = pc[2];
-    uint8_t v[16];
-    std::memcpy(v, sp - 2, 16);
-    sp -= 2;
-    pc++;
-    SEA(size);
-    pc++;
+    LANE_ACCESS();
     std::memcpy(mbase + ea, v + lane * size, size);
     NEXT();
 }
