@@ -23,8 +23,7 @@ void check_written_form(const wm::LabelSelector& selector) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto text = wm::fuzz::text_of(data, size);
     if (auto parsed = wm::LabelSelector::parse(text); parsed.ok()) check_written_form(*parsed);
-    wm::json::ReadError error;
-    if (auto value = wm::json::parse(text, error)) {
+    if (auto value = wm::json::parse(text)) {
         if (auto read = wm::LabelSelector::from_value(*value); read.ok()) check_written_form(*read);
     }
     return 0;

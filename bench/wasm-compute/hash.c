@@ -1,10 +1,17 @@
 // Checksums over a 1 MiB pseudo-random buffer: FNV-1a (64-bit), table-driven
 // CRC-32 and a multiply-rotate word hash, several rounds each.
-#define EXPECTED_CHECKSUM 587356922u
+// Full size runs about 2.5 s under Node.js; the short variant (for the
+// slow engines) does a twentieth of the rounds.
+#ifdef WM_BENCH_SHORT
+#define ROUNDS 24
+#define EXPECTED_CHECKSUM 173945135u
+#else
+#define ROUNDS 480
+#define EXPECTED_CHECKSUM 1339278790u
+#endif
 #include "freestanding.h"
 
 #define BUF_SIZE (1u << 20)
-#define ROUNDS 4
 
 static uint8_t buf[BUF_SIZE];
 static uint32_t crc_table[256];

@@ -1,12 +1,19 @@
 // Generates a JSON document of about 1 MB (records with strings, escapes,
 // numbers, literals and nesting) and tokenizes it several times, validating
 // strings and number syntax and counting tokens by kind.
-#define EXPECTED_CHECKSUM 2121857210u
+// Full size runs about 2.5 s under Node.js; the short variant (for the
+// slow engines) does a twentieth of the rounds.
+#ifdef WM_BENCH_SHORT
+#define ROUNDS 30
+#define EXPECTED_CHECKSUM 696629498u
+#else
+#define ROUNDS 600
+#define EXPECTED_CHECKSUM 730168554u
+#endif
 #include "freestanding.h"
 
 #define DOC_CAP (1536 * 1024)
 #define RECORDS 5000
-#define ROUNDS 6
 
 static char doc[DOC_CAP];
 static uint32_t doc_len;

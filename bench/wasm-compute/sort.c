@@ -1,11 +1,18 @@
 // Sorts pseudo-random 32-bit keys with an iterative quicksort (median of
 // three, insertion sort for short ranges), several times over fresh data,
 // and checks that every result is ordered.
-#define EXPECTED_CHECKSUM 3844157373u
+// Full size runs about 2.5 s under Node.js; the short variant (for the
+// slow engines) does a twentieth of the rounds.
+#ifdef WM_BENCH_SHORT
+#define ROUNDS 12
+#define EXPECTED_CHECKSUM 2473605709u
+#else
+#define ROUNDS 240
+#define EXPECTED_CHECKSUM 2090538876u
+#endif
 #include "freestanding.h"
 
 #define COUNT 100000
-#define ROUNDS 3
 
 static uint32_t keys[COUNT];
 

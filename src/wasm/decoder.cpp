@@ -154,8 +154,49 @@ void check_table_limits(const Limits& l) {
 
 // Sentinel for the polymorphic stack bottom.
 constexpr ValType kUnknown = static_cast<ValType>(0);
+constexpr uint32_t kNone = UINT32_MAX;
 
-// Validates one function body and emits its cells.
+bool is_int_compare(uint32_t op) { return (op >= 0x46 && op <= 0x4F) || (op >= 0x51 && op <= 0x5A); }
+// Integer binary operators that have a form with a constant right operand.
+bool has_imm_form(uint32_t op) {
+    return is_int_compare(op) || (op >= 0x6A && op <= 0x78) || (op >= 0x7C && op <= 0x8A);
+}
+bool is_i64_binary(uint32_t op) { return (op >= 0x51 && op <= 0x5A) || (op >= 0x7C && op <= 0x8A); }
+// Integer comparisons come in the same order for i32 (from 0x46) and i64
+// (from 0x51): eq ne lt_s lt_u gt_s gt_u le_s le_u ge_s ge_u.
+uint32_t compare_base(uint32_t op) { return op <= 0x4F ? 0x46 : 0x51; }
+// The comparison that holds when `op` does not.
+uint32_t inverse_compare(uint32_t op) {
+    static const uint8_t inverse[10] = {1, 0, 8, 9, 6, 7, 4, 5, 2, 3};
+    uint32_t base = compare_base(op);
+    return base + inverse[op - base];
+}
+// The operator with its operands swapped, or kNone when there is none.
+uint32_t swapped_operator(uint32_t op) {
+    static const uint8_t swapped[10] = {0, 1, 4, 5, 2, 3, 8, 9, 6, 7};
+    if (is_int_compare(op)) return compare_base(op) + swapped[op - compare_base(op)];
+    switch (op) {
+        case 0x6A: case 0x6C: case 0x71: case 0x72: case 0x73:  // i32 add mul and or xor
+        case 0x7C: case 0x7E: case 0x83: case 0x84: case 0x85:  // i64
+            return op;
+    }
+    return kNone;
+}
+
+// Validates one function body and translates it to the register form.
+//
+// The translation keeps a model of the operand stack: each entry has its own
+// slot (its "position", fixed by the stack height), but its value may still
+// be elsewhere: in a local (after local.get) or a constant. Instructions read
+// such values where they are, so local.get and constants cost nothing; an
+// entry is copied to its position ("materialized") when that is needed: before
+// its local is written, at block boundaries and calls, and for instructions
+// that only work on positions. An instruction's result goes to its position,
+// or straight into the local when local.set or local.tee follows. An i32
+// addition or bitwise and of a constant waits too, as "(slot + constant) &
+// mask": loads, stores and br_table take the sums directly, comparisons with
+// a constant the whole form (the commonest address, index and character class
+// computations).
 class FuncCompiler {
 public:
     FuncCompiler(const ModuleData& m, const std::unordered_set<uint32_t>& refs, bool checks,
@@ -165,6 +206,33 @@ public:
     CompiledFunc compile(uint32_t func_index, ByteCursor& r);
 
 private:
+    // Where an entry's value is: at its position, in a local, a constant,
+    // or (i32 only) an expression ((x + add) & mask) over a local or the
+    // value at its own position.
+    enum : uint8_t { kInSlot, kLocal, kConst, kLocalExpr, kSlotExpr };
+    struct Val {
+        ValType type = kUnknown;
+        uint8_t kind = kInSlot;
+        uint32_t pos = 0;    // the entry's own slot
+        uint32_t local = 0;  // kLocal, kLocalExpr: the local's slot
+        uint64_t imm = 0;    // kConst: the bits; kLocalExpr, kSlotExpr: the addend
+        uint32_t mask = ~0u; // kLocalExpr, kSlotExpr
+    };
+    static bool is_expr(const Val& v) { return v.kind == kLocalExpr || v.kind == kSlotExpr; }
+    static bool is_sum(const Val& v) { return is_expr(v) && v.mask == ~0u; }
+    // The slot an expression reads.
+    static uint32_t expr_base(const Val& v) { return v.kind == kLocalExpr ? v.local : v.pos; }
+    static uint32_t sum_base(const Val& v) { return expr_base(v); }
+    static bool on_local(const Val& v) { return v.kind == kLocal || v.kind == kLocalExpr; }
+    // `a` (not a constant) with `add` added and then `mask` applied.
+    static Val expr_of(const Val& a, uint32_t add, uint32_t mask) {
+        Val r = a;
+        r.imm = static_cast<uint32_t>((is_expr(a) ? static_cast<uint32_t>(a.imm) : 0u) + add);
+        r.mask = (is_expr(a) ? a.mask : ~0u) & mask;
+        bool plain = r.imm == 0 && r.mask == ~0u;
+        r.kind = on_local(a) ? (plain ? kLocal : kLocalExpr) : (plain ? kInSlot : kSlotExpr);
+        return r;
+    }
     struct Ctrl {
         uint8_t kind;  // 0 block, 1 loop, 2 if, 3 else, 4 function
         const std::vector<ValType>* params;
@@ -183,59 +251,125 @@ private:
     bool checks_;
     std::optional<uint32_t> data_count_;
 
-    std::vector<ValType> stack_;
+    std::vector<Val> stack_;
     uint32_t slots_ = 0;
     uint32_t max_slots_ = 0;
     std::vector<Ctrl> ctrls_;
     std::vector<ValType> local_types_;
     std::vector<uint32_t> local_offsets_;
     std::vector<uint32_t> code_;
-    uint32_t last_start_ = UINT32_MAX;
-    uint32_t label_pc_ = 0;
+    // The last instruction: where it starts (for a second instruction of a
+    // fused pair, the cell before its operands), its opcode, whether it is
+    // the second of a pair; and the same of the one before it.
+    struct Last {
+        uint32_t start = kNone;
+        uint32_t op = kNone;
+        bool fused = false;
+    };
+    Last last_, prev_;
+    uint32_t last_dst_ = kNone;    // its destination cell, when it may be redirected
+    uint32_t label_pc_ = 0;        // last place a branch lands
 
     bool live() const { return !ctrls_.back().unreachable && !ctrls_.back().dead; }
+    uint32_t pc() const { return static_cast<uint32_t>(code_.size()); }
     void emit(uint32_t c) {
         if (live()) code_.push_back(c);
     }
-    // Emits an instruction that a following one may fuse with.
-    void emit_op(uint32_t op) {
-        if (!live()) return;
-        last_start_ = pc();
-        code_.push_back(op);
-    }
-    // True when the code ends with `op` (of `cells` cells in all) and no
-    // branch lands after its start.
-    bool ends_with(uint32_t op, uint32_t cells) const {
-        return last_start_ != UINT32_MAX && last_start_ + cells == pc() && code_[last_start_] == op &&
-               label_pc_ <= last_start_;
-    }
-    void mark_label() { label_pc_ = pc(); }
     void emit64(uint64_t v) {
         emit(static_cast<uint32_t>(v));
         emit(static_cast<uint32_t>(v >> 32));
     }
-    uint32_t pc() const { return static_cast<uint32_t>(code_.size()); }
+    // Starts an instruction; it joins the last one as a fused pair when
+    // both pair up and no branch lands between them.
+    void begin(uint32_t op) {
+        if (!live()) return;
+        last_dst_ = kNone;
+        prev_ = last_;
+        uint32_t first = last_.fused || last_.start == kNone || label_pc_ > last_.start ? kNone : fuse_first(last_.op);
+        uint32_t second = first == kNone ? kNone : fuse_second(op);
+        if (second != kNone) {
+            code_[last_.start] = OP_FUSED + first * uint32_t{kFuseSecondCount} + second;
+            last_ = Last{pc() - 1, op, true};
+            return;
+        }
+        last_ = Last{pc(), op, false};
+        code_.push_back(op);
+    }
+    // Drops the last instruction (which is not the second of a pair).
+    void drop_last() {
+        code_.resize(last_.start);
+        last_ = prev_;
+        prev_ = Last{};
+        last_dst_ = kNone;
+    }
+    static uint32_t fuse_first(uint32_t op) {
+        switch (op) {
+#define WM_FUSE_CASE(prefix, name, opc) case opc: return prefix##name;
+            WM_FUSE_FIRST(WM_FUSE_CASE, FF_)
+        }
+        return kNone;
+    }
+    static uint32_t fuse_second(uint32_t op) {
+        switch (op) {
+            WM_FUSE_SECOND(WM_FUSE_CASE, FS_)
+#undef WM_FUSE_CASE
+        }
+        return kNone;
+    }
+    // The destination cell of a one-slot result (which local.set may redirect).
+    void dst(uint32_t slot) {
+        if (!live()) return;
+        last_dst_ = pc();
+        code_.push_back(slot);
+    }
+    void mark_label() { label_pc_ = pc(); }
+    // True when the last instruction wrote `v` at its position and nothing
+    // lands between it and here.
+    bool produced_last(const Val& v) const {
+        return live() && v.kind == kInSlot && last_dst_ != kNone && code_[last_dst_] == v.pos &&
+               label_pc_ <= last_.start;
+    }
 
-    void push(ValType t) {
-        stack_.push_back(t);
+    // ---------------------------------------------------------- the stack
+    Val& push(ValType t) {
+        Val v;
+        v.type = t;
+        v.pos = slots_;
+        stack_.push_back(v);
         slots_ += t == kUnknown ? 1 : slots_of(t);
         if (slots_ > max_slots_) max_slots_ = slots_;
+        return stack_.back();
     }
-    ValType pop() {
+    void push_local(ValType t, uint32_t local) {
+        Val& v = push(t);
+        v.kind = kLocal;
+        v.local = local;
+    }
+    void push_const(ValType t, uint64_t bits) {
+        Val& v = push(t);
+        v.kind = kConst;
+        v.imm = bits;
+    }
+    Val pop() {
         Ctrl& c = ctrls_.back();
         if (stack_.size() == c.height) {
-            if (c.unreachable) return kUnknown;
+            if (c.unreachable) {
+                Val v;
+                v.pos = slots_;
+                return v;
+            }
             bad("type mismatch");
         }
-        ValType t = stack_.back();
+        Val v = stack_.back();
         stack_.pop_back();
-        slots_ -= t == kUnknown ? 1 : slots_of(t);
-        return t;
+        slots_ -= v.type == kUnknown ? 1 : slots_of(v.type);
+        return v;
     }
-    ValType pop(ValType expect) {
-        ValType t = pop();
-        if (t != expect && t != kUnknown && expect != kUnknown) bad("type mismatch");
-        return t == kUnknown ? expect : t;
+    Val pop(ValType expect) {
+        Val v = pop();
+        if (v.type != expect && v.type != kUnknown && expect != kUnknown) bad("type mismatch");
+        if (v.type == kUnknown) v.type = expect;
+        return v;
     }
     void pop_all(const std::vector<ValType>& ts) {
         for (size_t i = ts.size(); i-- > 0;) pop(ts[i]);
@@ -243,9 +377,32 @@ private:
     void push_all(const std::vector<ValType>& ts) {
         for (ValType t : ts) push(t);
     }
+    // Pops entries of types `ts` (checked), in stack order.
+    std::vector<Val> pop_vals(const std::vector<ValType>& ts) {
+        std::vector<Val> out(ts.size());
+        for (size_t i = ts.size(); i-- > 0;) out[i] = pop(ts[i]);
+        return out;
+    }
+    // Pushes an entry of type `t` whose value is where `v`'s is (at the
+    // same position, when that is where it is).
+    void push_like(Val v, ValType t) {
+        if ((v.kind == kInSlot || v.kind == kSlotExpr) && v.pos != slots_) {
+            copy_to(v, slots_);
+            v.kind = kInSlot;
+        }
+        Val& n = push(t);
+        uint32_t pos = n.pos;
+        n = v;
+        n.type = t;
+        n.pos = pos;
+    }
+    // Puts popped entries back as they were.
+    void push_vals(const std::vector<Val>& vals) {
+        for (const Val& v : vals) push_like(v, v.type);
+    }
     void set_unreachable() {
         Ctrl& c = ctrls_.back();
-        while (stack_.size() > c.height) stack_.pop_back();
+        stack_.resize(c.height);
         slots_ = c.slot_height;
         c.unreachable = true;
     }
@@ -275,59 +432,154 @@ private:
         // The slot height of the frame excludes its parameters.
         ctrls_.back().slot_height = slots_ - slots_sum(*params);
     }
-    // Emits a branch to `target`: a plain jump when the stack already has the
-    // label's shape, else a jump that moves the label's values down.
-    void emit_branch(Ctrl& target, uint32_t plain, uint32_t moving) {
-        if (!live()) return;
-        uint32_t k = slots_sum(label_types(target));
-        uint32_t h = target.slot_height;
-        bool simple = slots_ == h + k;
-        if (simple && plain == OP_JMP_IF && fuse_compare_branch()) {
-            emit_target(target);
+
+    // ---------------------------------------------------------- values
+    // Copies `v`'s value (wherever it is) into slot `to`.
+    void copy_to(const Val& v, uint32_t to) {
+        if (v.kind == kInSlot && v.pos == to) return;
+        if (v.kind == kLocal && v.local == to) return;
+        if (is_expr(v)) {
+            uint32_t base = expr_base(v);
+            bool add = static_cast<uint32_t>(v.imm) != 0, mask = v.mask != ~0u;
+            begin(add && mask ? OP_ADD_AND : add ? OP_I32_IMM + 0x6A : OP_I32_IMM + 0x71);
+            dst(to);
+            emit(base);
+            if (add) emit(static_cast<uint32_t>(v.imm));
+            if (mask) emit(v.mask);
             return;
         }
-        code_.push_back(simple ? plain : moving);
-        emit_target(target);
-        if (!simple) {
-            code_.push_back(h);
-            code_.push_back(k);
+        bool wide = v.type == ValType::V128;
+        if (v.kind == kConst) {
+            bool narrow = v.type == ValType::I32 || v.type == ValType::F32;
+            begin(narrow ? OP_CONST32 : OP_CONST64);
+            dst(to);
+            if (narrow) emit(static_cast<uint32_t>(v.imm));
+            else emit64(v.imm);
+            return;
         }
+        begin(wide ? OP_MOV2 : OP_MOV);
+        if (wide) emit(to);
+        else dst(to);
+        emit(v.kind == kLocal ? v.local : v.pos);
     }
-    static bool is_compare(uint32_t op) { return (op >= 0x46 && op <= 0x4F) || (op >= 0x51 && op <= 0x5A); }
-    // Turns a comparison that ends the code into a compare-and-branch whose
-    // target the caller appends. eqz + br_if becomes a branch on zero.
-    bool fuse_compare_branch() {
-        if (last_start_ == UINT32_MAX || label_pc_ > last_start_) return false;
-        uint32_t op = code_[last_start_];
-        uint32_t cells = pc() - last_start_;
-        if (op == 0x45 && cells == 1) {
-            code_[last_start_] = OP_JMP_IFNOT;
-            return true;
-        }
-        if (cells == 1 && is_compare(op)) {
-            code_[last_start_] = OP_JMP_IF_CMP + op;
-            return true;
-        }
-        if (op >= OP_I32_IMM && op < OP_I32_IMM + 0x100 && cells == 2 && is_compare(op - OP_I32_IMM)) {
-            code_[last_start_] = OP_JMP_IF_CMP_IMM + (op - OP_I32_IMM);
-            return true;
-        }
-        if (op >= OP_I64_IMM && op < OP_I64_IMM + 0x100 && cells == 3 && is_compare(op - OP_I64_IMM)) {
-            code_[last_start_] = OP_JMP_IF_CMP_IMM + (op - OP_I64_IMM);
-            return true;
-        }
-        return false;
+    void materialize(Val& v) {
+        if (v.kind == kInSlot) return;
+        copy_to(v, v.pos);
+        v.kind = kInSlot;
     }
+    void materialize_top(size_t n) {
+        n = std::min(n, stack_.size());
+        for (size_t i = stack_.size() - n; i < stack_.size(); ++i) materialize(stack_[i]);
+    }
+    void materialize_all() { materialize_top(stack_.size()); }
+    // Entries still reading local `slot` take their value before it changes.
+    void before_local_write(uint32_t slot) {
+        for (Val& v : stack_)
+            if (on_local(v) && v.local == slot) materialize(v);
+    }
+    // The slot an instruction reads `v` from.
+    uint32_t src(Val& v) {
+        if (v.kind == kLocal) return v.local;
+        materialize(v);
+        return v.pos;
+    }
+
+    // ---------------------------------------------------------- branches
     void emit_target(Ctrl& target) {
+        if (!live()) return;
         if (target.kind == 1) {
-            code_.push_back(target.start_pc);
+            code_.push_back(static_cast<uint32_t>(static_cast<int32_t>(target.start_pc) - static_cast<int32_t>(pc())));
         } else {
             target.patches.push_back(pc());
             code_.push_back(0);
         }
     }
+    void patch(uint32_t at, uint32_t to) {
+        code_[at] = static_cast<uint32_t>(static_cast<int32_t>(to) - static_cast<int32_t>(at));
+    }
     void patch_all(Ctrl& c, uint32_t to) {
-        for (uint32_t at : c.patches) code_[at] = to;
+        for (uint32_t at : c.patches) patch(at, to);
+    }
+    // Emits a conditional jump on `cond` (when true, or when false with
+    // `negate`) whose target cell the caller appends. A comparison or eqz
+    // that just computed `cond` becomes part of the jump.
+    void emit_cond_jump(Val& cond, bool negate) {
+        if (!live()) return;
+        if (is_expr(cond)) {
+            // ((x + add) & mask) != 0, or == 0 when negated.
+            begin(OP_JMP_IF_CMP_EXPR + (negate ? 0x46 : 0x47));
+            emit(expr_base(cond));
+            emit(static_cast<uint32_t>(cond.imm));
+            emit(cond.mask);
+            emit(0);
+            return;
+        }
+        if (produced_last(cond)) {
+            // Comparisons and eqz never pair up, so their cells are their own.
+            uint32_t op = last_.op;
+            if (op == 0x45) {
+                uint32_t a = code_[last_.start + 2];
+                drop_last();
+                begin(negate ? OP_JMP_IF : OP_JMP_IFNOT);
+                emit(a);
+                return;
+            }
+            bool expr = op >= OP_CMP_EXPR && op < OP_CMP_EXPR + 0x80;
+            uint32_t base_op = op >= OP_I64_IMM && op < OP_I64_IMM + 0x100   ? op - OP_I64_IMM
+                               : op >= OP_I32_IMM && op < OP_I32_IMM + 0x100 ? op - OP_I32_IMM
+                               : expr                                        ? op - OP_CMP_EXPR
+                                                                             : op;
+            if (is_int_compare(base_op)) {
+                uint32_t cmp = negate ? inverse_compare(base_op) : base_op;
+                std::vector<uint32_t> operands(code_.begin() + last_.start + 2, code_.end());
+                drop_last();
+                begin(op == base_op ? OP_JMP_IF_CMP + cmp
+                      : expr        ? OP_JMP_IF_CMP_EXPR + cmp
+                                    : OP_JMP_IF_CMP_IMM + cmp);
+                for (uint32_t c : operands) emit(c);
+                return;
+            }
+        }
+        uint32_t c = src(cond);
+        begin(negate ? OP_JMP_IFNOT : OP_JMP_IF);
+        emit(c);
+    }
+    // Moves a label's values `vals` to the target's slots (unconditionally).
+    void move_to_label(std::vector<Val>& vals, Ctrl& target) {
+        uint32_t at = target.slot_height;
+        for (Val& v : vals) {
+            copy_to(v, at);
+            at += slots_of(v.type);
+        }
+    }
+    bool in_label_slots(const std::vector<Val>& vals, const Ctrl& target) const {
+        uint32_t at = target.slot_height;
+        for (const Val& v : vals) {
+            if (v.kind != kInSlot || v.pos != at) return false;
+            at += slots_of(v.type);
+        }
+        return true;
+    }
+    // Returns from the function with `vals` as its results.
+    void emit_return(std::vector<Val>& vals) {
+        if (!live()) return;
+        if (vals.empty()) {
+            begin(OP_RETURN0);
+        } else if (vals.size() == 1 && vals[0].type != ValType::V128) {
+            uint32_t s = src(vals[0]);
+            begin(OP_RETURN1);
+            emit(s);
+        } else {
+            for (Val& v : vals) materialize(v);
+            begin(OP_RETURN);
+            emit(vals[0].pos);
+            emit(slots_sum_vals(vals));
+        }
+    }
+    static uint32_t slots_sum_vals(const std::vector<Val>& vals) {
+        uint32_t n = 0;
+        for (const Val& v : vals) n += slots_of(v.type);
+        return n;
     }
 
     void block_type(ByteCursor& r, const std::vector<ValType>*& params, const std::vector<ValType>*& results);
@@ -340,29 +592,79 @@ private:
     }
     void simd(ByteCursor& r);
     void misc(ByteCursor& r);
+
+    // ---------------------------------------------------------- operators
     void op_unop(ValType in, ValType out, uint32_t op) {
-        pop(in);
-        push(out);
-        emit(op);
+        Val a = pop(in);
+        uint32_t as = src(a);
+        Val& r = push(out);
+        begin(op);
+        dst(r.pos);
+        emit(as);
     }
     void op_binop(ValType in, ValType out, uint32_t op) {
-        pop(in);
-        pop(in);
-        push(out);
-        if (live()) {
-            bool i32_fusable = (op >= 0x46 && op <= 0x4F) || (op >= 0x6A && op <= 0x6C) || (op >= 0x71 && op <= 0x78);
-            bool i64_fusable = (op >= 0x51 && op <= 0x5A) || (op >= 0x7C && op <= 0x7E) || (op >= 0x83 && op <= 0x8A);
-            if (i32_fusable && ends_with(OP_CONST32, 2)) {
-                code_[last_start_] = OP_I32_IMM + op;
-                return;
-            }
-            if (i64_fusable && ends_with(OP_CONST64, 3)) {
-                code_[last_start_] = OP_I64_IMM + op;
-                return;
-            }
+        Val b = pop(in);
+        Val a = pop(in);
+        if (has_imm_form(op) && a.kind == kConst && b.kind != kConst && swapped_operator(op) != kNone) {
+            // The constant goes right: c + x as x + c, c < x as x > c.
+            std::swap(a, b);
+            op = swapped_operator(op);
         }
-        emit_op(op);
+        if ((op == 0x6A || op == 0x6B) && b.kind == kConst && is_expr(a) && a.mask != ~0u) {
+            // (x & m) + c: x & m goes to the result's position first.
+            copy_to(a, slots_);
+            a.kind = kInSlot;
+            a.pos = slots_;
+        }
+        // An expression over a slot must stay at that slot's position.
+        bool in_place = on_local(a) || a.pos == slots_;
+        if ((op == 0x6A || op == 0x6B || op == 0x71) && b.kind == kConst && a.kind != kConst && in_place) {
+            // x + c, x - c (as x + -c) and x & c wait as expressions.
+            uint32_t c = static_cast<uint32_t>(b.imm);
+            push_like(op == 0x71 ? expr_of(a, 0, c) : expr_of(a, op == 0x6B ? 0u - c : c, ~0u), out);
+            return;
+        }
+        if (is_int_compare(op) && op <= 0x4F && b.kind == kConst && is_expr(a)) {
+            // ((x + add) & mask) compared with a constant, in one instruction.
+            Val& r = push(out);
+            begin(OP_CMP_EXPR + op);
+            dst(r.pos);
+            emit(expr_base(a));
+            emit(static_cast<uint32_t>(a.imm));
+            emit(a.mask);
+            emit(static_cast<uint32_t>(b.imm));
+            return;
+        }
+        if (has_imm_form(op) && b.kind == kConst) {
+            uint32_t as = src(a);
+            Val& r = push(out);
+            bool wide = is_i64_binary(op);
+            begin((wide ? OP_I64_IMM : OP_I32_IMM) + op);
+            dst(r.pos);
+            emit(as);
+            if (wide) emit64(b.imm);
+            else emit(static_cast<uint32_t>(b.imm));
+            return;
+        }
+        uint32_t as = src(a);
+        uint32_t bs = src(b);
+        Val& r = push(out);
+        begin(op);
+        dst(r.pos);
+        emit(as);
+        emit(bs);
     }
+    // An instruction in stack form over the top `operands` entries: they go
+    // to their positions and the instruction gets the slot above them.
+    uint32_t stack_form_top(size_t operands) {
+        materialize_top(operands);
+        return slots_;
+    }
+    void stack_form(uint32_t op, uint32_t top) {
+        begin(op);
+        emit(top);
+    }
+    void local_write(uint32_t index, bool tee);
 };
 
 void FuncCompiler::block_type(ByteCursor& r, const std::vector<ValType>*& params,
@@ -402,6 +704,22 @@ uint32_t FuncCompiler::memarg(ByteCursor& r, uint32_t natural_log2) {
     return offset;
 }
 
+void FuncCompiler::local_write(uint32_t index, bool tee) {
+    if (index >= local_types_.size()) bad("unknown local");
+    ValType t = local_types_[index];
+    uint32_t slot = local_offsets_[index];
+    Val v = pop(t);
+    before_local_write(slot);
+    if (t != ValType::V128 && produced_last(v)) {
+        code_[last_dst_] = slot;  // the result goes straight into the local
+    } else {
+        copy_to(v, slot);
+    }
+    if (!tee) return;
+    if (v.kind == kConst) push_const(t, v.imm);
+    else push_local(t, slot);
+}
+
 CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
     const FuncType& ft = m_.types[m_.func_types[func_index]];
     // Locals: parameters, then the declared groups.
@@ -430,14 +748,14 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
     max_slots_ = slot;
     static const std::vector<ValType> no_params;
     push_ctrl(4, &no_params, &ft.results);
-    if (checks_) code_.push_back(OP_CHECK);
+    if (checks_) begin(OP_CHECK);
 
     for (;;) {
         if (r.done()) bad("unexpected end of section or function");
         uint8_t op = r.u8();
         switch (op) {
             case 0x00:  // unreachable
-                emit(OP_UNREACHABLE);
+                begin(OP_UNREACHABLE);
                 set_unreachable();
                 break;
             case 0x01:
@@ -447,41 +765,45 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                 const std::vector<ValType>* ps;
                 const std::vector<ValType>* rs;
                 block_type(r, ps, rs);
+                materialize_all();
                 pop_all(*ps);
                 push_ctrl(op == 0x02 ? 0 : 1, ps, rs);
+                // A loop checks for interruption on entry here and on every
+                // jump back (which lands after this check).
+                if (op == 0x03 && checks_) begin(OP_CHECK);
                 Ctrl& c = ctrls_.back();
                 c.start_pc = pc();
                 mark_label();
-                if (op == 0x03 && checks_ && !c.dead) code_.push_back(OP_CHECK);
                 break;
             }
             case 0x04: {
                 const std::vector<ValType>* ps;
                 const std::vector<ValType>* rs;
                 block_type(r, ps, rs);
-                pop(ValType::I32);
+                Val cond = pop(ValType::I32);
+                materialize_all();
                 pop_all(*ps);
                 bool was_live = live();
-                if (was_live) {
-                    code_.push_back(OP_JMP_IFNOT);
-                    code_.push_back(0);
-                }
+                emit_cond_jump(cond, true);
+                uint32_t at = pc();
+                emit(0);
                 push_ctrl(2, ps, rs);
                 mark_label();
-                if (was_live) ctrls_.back().else_patch = pc() - 1;
+                if (was_live) ctrls_.back().else_patch = at;
                 break;
             }
             case 0x05: {
                 Ctrl& c = ctrls_.back();
                 if (c.kind != 2) bad("else without if");
+                materialize_top(c.results->size());
                 pop_all(*c.results);
                 if (stack_.size() != c.height) bad("type mismatch");
                 if (live()) {
-                    code_.push_back(OP_JMP);
+                    begin(OP_JMP);
                     c.patches.push_back(pc());
                     code_.push_back(0);
                 }
-                if (c.else_patch >= 0) code_[c.else_patch] = pc();
+                if (c.else_patch >= 0) patch(static_cast<uint32_t>(c.else_patch), pc());
                 mark_label();
                 c.else_patch = -1;
                 c.kind = 3;
@@ -492,19 +814,25 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
             }
             case 0x0B: {
                 Ctrl& c = ctrls_.back();
-                pop_all(*c.results);
-                if (stack_.size() != c.height) bad("type mismatch");
-                if (c.kind == 2 && *c.params != *c.results) bad("type mismatch");
                 if (c.kind == 4) {
-                    if (live()) {
-                        code_.push_back(OP_RETURN);
-                        code_.push_back(slots_sum(*c.results));
-                    }
+                    std::vector<Val> results = pop_vals(*c.results);
+                    if (stack_.size() != c.height) bad("type mismatch");
+                    emit_return(results);
                     patch_all(c, pc());
                     mark_label();
                     if (!c.patches.empty()) {
-                        code_.push_back(OP_RETURN);
-                        code_.push_back(slots_sum(*c.results));
+                        uint32_t k = slots_sum(*c.results);
+                        // Branches to the end leave the results at the frame's
+                        // first operand slots.
+                        c.unreachable = false;
+                        c.dead = false;
+                        if (k == 0) {
+                            begin(OP_RETURN0);
+                        } else {
+                            begin(OP_RETURN);
+                            emit(c.slot_height);
+                            emit(k);
+                        }
                     }
                     if (!r.done()) bad("section size mismatch");
                     CompiledFunc out;
@@ -516,9 +844,13 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                     if (out.max_slots > kMaxFuncSlots) bad("function frame too large");
                     return out;
                 }
+                materialize_top(c.results->size());
+                pop_all(*c.results);
+                if (stack_.size() != c.height) bad("type mismatch");
+                if (c.kind == 2 && *c.params != *c.results) bad("type mismatch");
                 uint32_t end_pc = pc();
                 mark_label();
-                if (c.else_patch >= 0) code_[c.else_patch] = end_pc;
+                if (c.else_patch >= 0) patch(static_cast<uint32_t>(c.else_patch), end_pc);
                 patch_all(c, end_pc);
                 const std::vector<ValType>& results = *c.results;
                 uint32_t base = c.slot_height;
@@ -530,27 +862,48 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
             case 0x0C: {
                 uint32_t depth = r.u32();
                 Ctrl& t = label(depth);
-                pop_all(label_types(t));
-                push_all(label_types(t));
-                emit_branch(t, OP_JMP, OP_BR);
+                std::vector<Val> vals = pop_vals(label_types(t));
+                if (live()) {
+                    move_to_label(vals, t);
+                    begin(OP_JMP);
+                    emit_target(t);
+                }
                 set_unreachable();
                 break;
             }
             case 0x0D: {
                 uint32_t depth = r.u32();
-                pop(ValType::I32);
+                Val cond = pop(ValType::I32);
                 Ctrl& t = label(depth);
-                const auto& ts = label_types(t);
-                pop_all(ts);
-                push_all(ts);
-                emit_branch(t, OP_JMP_IF, OP_BR_IF);
+                std::vector<Val> vals = pop_vals(label_types(t));
+                if (live()) {
+                    uint32_t h = t.slot_height;
+                    uint32_t k = slots_sum_vals(vals);
+                    uint32_t top = vals.empty() ? slots_ : vals[0].pos;
+                    if (k != 0 && top != h) {
+                        for (Val& v : vals) materialize(v);
+                        uint32_t c = src(cond);
+                        begin(OP_BR_IF);
+                        emit(c);
+                        emit_target(t);
+                        emit(h);
+                        emit(top);
+                        emit(k);
+                    } else {
+                        if (!in_label_slots(vals, t))
+                            for (Val& v : vals) materialize(v);
+                        emit_cond_jump(cond, false);
+                        emit_target(t);
+                    }
+                }
+                push_vals(vals);
                 break;
             }
             case 0x0E: {
                 uint32_t n = r.count();
                 std::vector<uint32_t> depths(n + 1);
                 for (uint32_t i = 0; i <= n; ++i) depths[i] = r.u32();
-                pop(ValType::I32);
+                Val index = pop(ValType::I32);
                 Ctrl& dflt = label(depths[n]);
                 size_t arity = label_types(dflt).size();
                 std::unordered_set<uint32_t> checked;
@@ -560,32 +913,38 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                     const auto& ts = label_types(t);
                     if (ts.size() != arity) bad("type mismatch");
                     // Check each label against the stack without consuming it.
-                    std::vector<ValType> popped;
+                    std::vector<Val> popped;
                     for (size_t j = ts.size(); j-- > 0;) {
-                        ValType got = pop();
-                        if (got != kUnknown && got != ts[j]) bad("type mismatch");
+                        Val got = pop();
+                        if (got.type != kUnknown && got.type != ts[j]) bad("type mismatch");
                         popped.push_back(got);
                     }
-                    for (size_t j = popped.size(); j-- > 0;) push(popped[j]);
+                    std::reverse(popped.begin(), popped.end());
+                    push_vals(popped);
                 }
                 if (live()) {
-                    code_.push_back(OP_BR_TABLE);
-                    code_.push_back(n);
+                    materialize_top(arity);
+                    uint32_t k = slots_sum(label_types(dflt));
+                    bool sum = is_sum(index);
+                    uint32_t is = sum ? sum_base(index) : src(index);
+                    begin(OP_BR_TABLE);
+                    emit(is);
+                    emit(sum ? static_cast<uint32_t>(index.imm) : 0u);
+                    emit(slots_ - k);
+                    emit(k);
+                    emit(n);
                     for (uint32_t i = 0; i <= n; ++i) {
                         Ctrl& t = label(depths[i]);
                         emit_target(t);
-                        code_.push_back(t.slot_height);
-                        code_.push_back(slots_sum(label_types(t)));
+                        emit(t.slot_height);
                     }
                 }
                 set_unreachable();
                 break;
             }
             case 0x0F: {
-                const auto& rs = *ctrls_.front().results;
-                pop_all(rs);
-                emit(OP_RETURN);
-                emit(slots_sum(rs));
+                std::vector<Val> vals = pop_vals(*ctrls_.front().results);
+                emit_return(vals);
                 set_unreachable();
                 break;
             }
@@ -593,10 +952,13 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                 uint32_t f = r.u32();
                 if (f >= m_.func_types.size()) bad("unknown function");
                 const FuncType& t = m_.types[m_.func_types[f]];
+                materialize_top(t.params.size());
                 pop_all(t.params);
+                uint32_t base = slots_;
                 push_all(t.results);
-                emit(OP_CALL);
+                begin(OP_CALL);
                 emit(f);
+                emit(base);
                 break;
             }
             case 0x11: {
@@ -605,21 +967,23 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                 if (ti >= m_.types.size()) bad("unknown type");
                 need_table(table);
                 if (m_.tables[table].elem != ValType::FuncRef) bad("type mismatch");
-                pop(ValType::I32);
+                Val index = pop(ValType::I32);
                 const FuncType& t = m_.types[ti];
+                materialize_top(t.params.size());
+                uint32_t is = src(index);
                 pop_all(t.params);
+                uint32_t base = slots_;
                 push_all(t.results);
-                emit(OP_CALL_INDIRECT);
+                begin(OP_CALL_INDIRECT);
                 emit(m_.type_ids[ti]);
                 emit(table);
+                emit(is);
+                emit(base);
                 break;
             }
-            case 0x1A: {
-                ValType t = pop();
-                emit(OP_DROP);
-                emit(t == kUnknown ? 1 : slots_of(t));
+            case 0x1A:
+                pop();
                 break;
-            }
             case 0x1B:
             case 0x1C: {
                 ValType want = kUnknown;
@@ -628,45 +992,38 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                     if (n != 1) bad("invalid result arity");
                     want = read_valtype(r);
                 }
-                pop(ValType::I32);
-                ValType a = pop(want);
-                ValType b = pop(want);
+                Val c = pop(ValType::I32);
+                Val b = pop(want);
+                Val a = pop(want);
                 if (op == 0x1B) {
-                    if ((a != kUnknown && !is_num_or_vec(a)) || (b != kUnknown && !is_num_or_vec(b)))
+                    if ((b.type != kUnknown && !is_num_or_vec(b.type)) || (a.type != kUnknown && !is_num_or_vec(a.type)))
                         bad("type mismatch");
-                    if (a != kUnknown && b != kUnknown && a != b) bad("type mismatch");
+                    if (a.type != kUnknown && b.type != kUnknown && a.type != b.type) bad("type mismatch");
                 }
-                ValType res = a != kUnknown ? a : b;
-                push(res);
-                emit(res == ValType::V128 ? OP_SELECT2 : OP_SELECT);
+                ValType res = b.type != kUnknown ? b.type : a.type;
+                if (a.type == kUnknown) a.type = res;
+                if (b.type == kUnknown) b.type = res;
+                uint32_t as = src(a), bs = src(b), cs = src(c);
+                Val& out = push(res);
+                bool wide = res == ValType::V128;
+                begin(wide ? OP_SELECT2 : OP_SELECT);
+                if (wide) emit(out.pos);
+                else dst(out.pos);
+                emit(as);
+                emit(bs);
+                emit(cs);
                 break;
             }
-            case 0x20:
-            case 0x21:
-            case 0x22: {
+            case 0x20: {
                 uint32_t i = r.u32();
                 if (i >= local_types_.size()) bad("unknown local");
-                ValType t = local_types_[i];
-                bool wide = t == ValType::V128;
-                if (op == 0x20) {
-                    push(t);
-                    if (!wide && live() && ends_with(OP_LGET, 2)) {
-                        code_[last_start_] = OP_LGET_LGET;
-                    } else {
-                        if (wide) emit(OP_LGET2);
-                        else emit_op(OP_LGET);
-                    }
-                } else if (op == 0x21) {
-                    pop(t);
-                    emit(wide ? OP_LSET2 : OP_LSET);
-                } else {
-                    pop(t);
-                    push(t);
-                    emit(wide ? OP_LTEE2 : OP_LTEE);
-                }
-                emit(local_offsets_[i]);
+                push_local(local_types_[i], local_offsets_[i]);
                 break;
             }
+            case 0x21:
+            case 0x22:
+                local_write(r.u32(), op == 0x22);
+                break;
             case 0x23:
             case 0x24: {
                 uint32_t g = r.u32();
@@ -674,12 +1031,16 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                 const GlobalType& gt = m_.globals[g];
                 bool wide = gt.type == ValType::V128;
                 if (op == 0x23) {
-                    push(gt.type);
-                    emit(wide ? OP_GGET2 : OP_GGET);
+                    Val& v = push(gt.type);
+                    begin(wide ? OP_GGET2 : OP_GGET);
+                    if (wide) emit(v.pos);
+                    else dst(v.pos);
                 } else {
                     if (!gt.mut) bad("global is immutable");
-                    pop(gt.type);
-                    emit(wide ? OP_GSET2 : OP_GSET);
+                    Val v = pop(gt.type);
+                    uint32_t s = src(v);
+                    begin(wide ? OP_GSET2 : OP_GSET);
+                    emit(s);
                 }
                 emit(g);
                 break;
@@ -689,14 +1050,17 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                 uint32_t t = r.u32();
                 need_table(t);
                 ValType et = m_.tables[t].elem;
+                uint32_t top;
                 if (op == 0x25) {
+                    top = stack_form_top(1);
                     pop(ValType::I32);
                     push(et);
-                    emit(OP_TABLE_GET);
+                    stack_form(OP_TABLE_GET, top);
                 } else {
+                    top = stack_form_top(2);
                     pop(et);
                     pop(ValType::I32);
-                    emit(OP_TABLE_SET);
+                    stack_form(OP_TABLE_SET, top);
                 }
                 emit(t);
                 break;
@@ -709,9 +1073,22 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                     ValType::I32, ValType::I32, ValType::I64, ValType::I64, ValType::I64, ValType::I64,
                     ValType::I64, ValType::I64};
                 uint32_t off = memarg(r, natural[op - 0x28]);
-                pop(ValType::I32);
-                push(result[op - 0x28]);
-                emit(op);
+                Val a = pop(ValType::I32);
+                uint64_t abs = static_cast<uint32_t>(a.imm) + uint64_t{off};
+                if (a.kind == kConst && abs <= UINT32_MAX) {
+                    Val& v = push(result[op - 0x28]);
+                    begin(OP_ADDR_ABS + op - 0x28);
+                    dst(v.pos);
+                    emit(static_cast<uint32_t>(abs));
+                    break;
+                }
+                bool sum = is_sum(a);
+                uint32_t as = sum ? sum_base(a) : src(a);
+                Val& v = push(result[op - 0x28]);
+                begin(sum ? OP_ADDR_ADD + op - 0x28 : op);
+                dst(v.pos);
+                emit(as);
+                if (sum) emit(static_cast<uint32_t>(a.imm));
                 emit(off);
                 break;
             }
@@ -722,9 +1099,23 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                                               ValType::F64, ValType::I32, ValType::I32,
                                               ValType::I64, ValType::I64, ValType::I64};
                 uint32_t off = memarg(r, natural[op - 0x36]);
-                pop(arg[op - 0x36]);
-                pop(ValType::I32);
-                emit(op);
+                Val v = pop(arg[op - 0x36]);
+                Val a = pop(ValType::I32);
+                uint64_t abs = static_cast<uint32_t>(a.imm) + uint64_t{off};
+                if (a.kind == kConst && abs <= UINT32_MAX) {
+                    uint32_t vs = src(v);
+                    begin(OP_ADDR_ABS + op - 0x28);
+                    emit(static_cast<uint32_t>(abs));
+                    emit(vs);
+                    break;
+                }
+                bool sum = is_sum(a);
+                uint32_t as = sum ? sum_base(a) : src(a);
+                uint32_t vs = src(v);
+                begin(sum ? OP_ADDR_ADD + op - 0x28 : op);
+                emit(as);
+                if (sum) emit(static_cast<uint32_t>(a.imm));
+                emit(vs);
                 emit(off);
                 break;
             }
@@ -732,57 +1123,47 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
             case 0x40: {
                 if (r.u8() != 0) bad("zero byte expected");
                 need_memory();
-                if (op == 0x40) pop(ValType::I32);
-                push(ValType::I32);
-                emit(op);
+                if (op == 0x3F) {
+                    Val& v = push(ValType::I32);
+                    begin(op);
+                    dst(v.pos);
+                } else {
+                    op_unop(ValType::I32, ValType::I32, op);
+                }
                 break;
             }
             case 0x41:
-                push(ValType::I32);
-                emit_op(OP_CONST32);
-                emit(static_cast<uint32_t>(r.sleb(32)));
+                push_const(ValType::I32, static_cast<uint32_t>(r.sleb(32)));
                 break;
             case 0x42:
-                push(ValType::I64);
-                emit_op(OP_CONST64);
-                emit64(static_cast<uint64_t>(r.sleb(64)));
+                push_const(ValType::I64, static_cast<uint64_t>(r.sleb(64)));
                 break;
             case 0x43:
-                push(ValType::F32);
-                emit(OP_CONST32);
-                emit(r.fixed32());
+                push_const(ValType::F32, r.fixed32());
                 break;
             case 0x44:
-                push(ValType::F64);
-                emit(OP_CONST64);
-                emit64(r.fixed64());
+                push_const(ValType::F64, r.fixed64());
                 break;
-            case 0x45:
-                pop(ValType::I32);
-                push(ValType::I32);
-                emit_op(op);
-                break;
+            case 0x45: op_unop(ValType::I32, ValType::I32, op); break;
             case 0x50: op_unop(ValType::I64, ValType::I32, op); break;
-            case 0xD0: {
-                ValType t = read_reftype(r);
-                push(t);
-                emit(OP_CONST32);
-                emit(0);
+            case 0xD0:
+                push_const(read_reftype(r), 0);
                 break;
-            }
             case 0xD1: {
-                ValType t = pop();
-                if (t != kUnknown && !is_ref(t)) bad("type mismatch");
+                uint32_t top = stack_form_top(1);
+                Val v = pop();
+                if (v.type != kUnknown && !is_ref(v.type)) bad("type mismatch");
                 push(ValType::I32);
-                emit(OP_REF_IS_NULL);
+                stack_form(OP_REF_IS_NULL, top);
                 break;
             }
             case 0xD2: {
                 uint32_t f = r.u32();
                 if (f >= m_.func_types.size()) bad("unknown function");
                 if (!refs_.count(f)) bad("undeclared function reference");
+                uint32_t top = stack_form_top(0);
                 push(ValType::FuncRef);
-                emit(OP_REF_FUNC);
+                stack_form(OP_REF_FUNC, top);
                 emit(f);
                 break;
             }
@@ -816,7 +1197,14 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                         {F, I}, {D, L}, {I, F}, {L, D},          // bc-bf reinterpret
                         {I, I}, {I, I}, {L, L}, {L, L}, {L, L},  // c0-c4 extend
                     };
-                    op_unop(conv[op - 0xA7][0], conv[op - 0xA7][1], op);
+                    ValType in = conv[op - 0xA7][0], out = conv[op - 0xA7][1];
+                    if (op == 0xAD || (op >= 0xBC && op <= 0xBF)) {
+                        // i64.extend_i32_u and the reinterpretations keep the
+                        // slot's bits (32-bit values are kept zero-extended).
+                        push_like(pop(in), out);
+                    } else {
+                        op_unop(in, out, op);
+                    }
                 } else {
                     bad("illegal opcode");
                 }
@@ -830,9 +1218,10 @@ void FuncCompiler::misc(ByteCursor& r) {
         case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: {
             ValType in = (sub & 2) ? ValType::F64 : ValType::F32;
             ValType out = sub < 4 ? ValType::I32 : ValType::I64;
+            uint32_t top = stack_form_top(1);
             pop(in);
             push(out);
-            emit(OP_TRUNC_SAT);
+            stack_form(OP_TRUNC_SAT, top);
             emit(sub);
             return;
         }
@@ -842,10 +1231,11 @@ void FuncCompiler::misc(ByteCursor& r) {
             need_memory();
             if (!data_count_) bad("data count section required");
             if (seg >= *data_count_) bad("unknown data segment");
+            uint32_t top = stack_form_top(3);
             pop(ValType::I32);
             pop(ValType::I32);
             pop(ValType::I32);
-            emit(OP_MEMORY_INIT);
+            stack_form(OP_MEMORY_INIT, top);
             emit(seg);
             return;
         }
@@ -853,26 +1243,28 @@ void FuncCompiler::misc(ByteCursor& r) {
             uint32_t seg = r.u32();
             if (!data_count_) bad("data count section required");
             if (seg >= *data_count_) bad("unknown data segment");
-            emit(OP_DATA_DROP);
+            stack_form(OP_DATA_DROP, slots_);
             emit(seg);
             return;
         }
         case 10: {
             if (r.u8() != 0 || r.u8() != 0) bad("zero byte expected");
             need_memory();
+            uint32_t top = stack_form_top(3);
             pop(ValType::I32);
             pop(ValType::I32);
             pop(ValType::I32);
-            emit(OP_MEMORY_COPY);
+            stack_form(OP_MEMORY_COPY, top);
             return;
         }
         case 11: {
             if (r.u8() != 0) bad("zero byte expected");
             need_memory();
+            uint32_t top = stack_form_top(3);
             pop(ValType::I32);
             pop(ValType::I32);
             pop(ValType::I32);
-            emit(OP_MEMORY_FILL);
+            stack_form(OP_MEMORY_FILL, top);
             return;
         }
         case 12: {
@@ -881,10 +1273,11 @@ void FuncCompiler::misc(ByteCursor& r) {
             if (seg >= m_.elems.size()) bad("unknown elem segment");
             need_table(t);
             if (m_.elems[seg].type != m_.tables[t].elem) bad("type mismatch");
+            uint32_t top = stack_form_top(3);
             pop(ValType::I32);
             pop(ValType::I32);
             pop(ValType::I32);
-            emit(OP_TABLE_INIT);
+            stack_form(OP_TABLE_INIT, top);
             emit(seg);
             emit(t);
             return;
@@ -892,41 +1285,46 @@ void FuncCompiler::misc(ByteCursor& r) {
         case 13: {
             uint32_t seg = r.u32();
             if (seg >= m_.elems.size()) bad("unknown elem segment");
-            emit(OP_ELEM_DROP);
+            stack_form(OP_ELEM_DROP, slots_);
             emit(seg);
             return;
         }
         case 14: {
-            uint32_t dst = r.u32();
-            uint32_t src = r.u32();
-            need_table(dst);
-            need_table(src);
-            if (m_.tables[dst].elem != m_.tables[src].elem) bad("type mismatch");
+            uint32_t dst_table = r.u32();
+            uint32_t src_table = r.u32();
+            need_table(dst_table);
+            need_table(src_table);
+            if (m_.tables[dst_table].elem != m_.tables[src_table].elem) bad("type mismatch");
+            uint32_t top = stack_form_top(3);
             pop(ValType::I32);
             pop(ValType::I32);
             pop(ValType::I32);
-            emit(OP_TABLE_COPY);
-            emit(dst);
-            emit(src);
+            stack_form(OP_TABLE_COPY, top);
+            emit(dst_table);
+            emit(src_table);
             return;
         }
         case 15: case 16: case 17: {
             uint32_t t = r.u32();
             need_table(t);
             ValType et = m_.tables[t].elem;
+            uint32_t top;
             if (sub == 15) {
+                top = stack_form_top(2);
                 pop(ValType::I32);
                 pop(et);
                 push(ValType::I32);
-                emit(OP_TABLE_GROW);
+                stack_form(OP_TABLE_GROW, top);
             } else if (sub == 16) {
+                top = stack_form_top(0);
                 push(ValType::I32);
-                emit(OP_TABLE_SIZE);
+                stack_form(OP_TABLE_SIZE, top);
             } else {
+                top = stack_form_top(3);
                 pop(ValType::I32);
                 pop(et);
                 pop(ValType::I32);
-                emit(OP_TABLE_FILL);
+                stack_form(OP_TABLE_FILL, top);
             }
             emit(t);
             return;
@@ -948,29 +1346,33 @@ void FuncCompiler::simd(ByteCursor& r) {
             bad("illegal opcode");
         case SimdClass::Load: {
             uint32_t off = memarg(r, 4);
+            uint32_t top = stack_form_top(1);
             pop(ValType::I32);
             push(ValType::V128);
-            emit(OP_V128_LOAD);
+            stack_form(OP_V128_LOAD, top);
             emit(off);
             return;
         }
         case SimdClass::LoadExt: case SimdClass::LoadSplat: case SimdClass::LoadZero: {
             uint32_t size = info.cls == SimdClass::LoadExt ? 8 : info.lanes;
             uint32_t off = memarg(r, lane_log2(size));
+            uint32_t top = stack_form_top(1);
             pop(ValType::I32);
             push(ValType::V128);
-            emit(info.cls == SimdClass::LoadExt     ? OP_V128_LOAD_EXT
-                 : info.cls == SimdClass::LoadSplat ? OP_V128_LOAD_SPLAT
-                                                    : OP_V128_LOAD_ZERO);
+            stack_form(info.cls == SimdClass::LoadExt     ? OP_V128_LOAD_EXT
+                       : info.cls == SimdClass::LoadSplat ? OP_V128_LOAD_SPLAT
+                                                          : OP_V128_LOAD_ZERO,
+                       top);
             emit(info.cls == SimdClass::LoadExt ? sub : size);
             emit(off);
             return;
         }
         case SimdClass::Store: {
             uint32_t off = memarg(r, 4);
+            uint32_t top = stack_form_top(2);
             pop(ValType::V128);
             pop(ValType::I32);
-            emit(OP_V128_STORE);
+            stack_form(OP_V128_STORE, top);
             emit(off);
             return;
         }
@@ -978,10 +1380,11 @@ void FuncCompiler::simd(ByteCursor& r) {
             uint32_t off = memarg(r, lane_log2(info.lanes));
             uint8_t lane = r.u8();
             if (lane >= 16 / info.lanes) bad("invalid lane index");
+            uint32_t top = stack_form_top(2);
             pop(ValType::V128);
             pop(ValType::I32);
             if (info.cls == SimdClass::LoadLane) push(ValType::V128);
-            emit(info.cls == SimdClass::LoadLane ? OP_V128_LOAD_LANE : OP_V128_STORE_LANE);
+            stack_form(info.cls == SimdClass::LoadLane ? OP_V128_LOAD_LANE : OP_V128_STORE_LANE, top);
             emit(info.lanes);
             emit(off);
             emit(lane);
@@ -989,8 +1392,9 @@ void FuncCompiler::simd(ByteCursor& r) {
         }
         case SimdClass::Const: {
             const uint8_t* b = r.bytes(16);
-            push(ValType::V128);
-            emit(OP_CONST128);
+            Val& v = push(ValType::V128);
+            begin(OP_CONST128);
+            emit(v.pos);
             for (int i = 0; i < 4; ++i) {
                 uint32_t w;
                 std::memcpy(&w, b + 4 * i, 4);
@@ -1002,10 +1406,11 @@ void FuncCompiler::simd(ByteCursor& r) {
             const uint8_t* b = r.bytes(16);
             for (int i = 0; i < 16; ++i)
                 if (b[i] >= 32) bad("invalid lane index");
+            uint32_t top = stack_form_top(2);
             pop(ValType::V128);
             pop(ValType::V128);
             push(ValType::V128);
-            emit(OP_SHUFFLE);
+            stack_form(OP_SHUFFLE, top);
             for (int i = 0; i < 4; ++i) {
                 uint32_t w;
                 std::memcpy(&w, b + 4 * i, 4);
@@ -1014,40 +1419,40 @@ void FuncCompiler::simd(ByteCursor& r) {
             return;
         }
         case SimdClass::Un:
-            op_unop(ValType::V128, ValType::V128, OP_SIMD_UN);
-            emit(sub);
-            return;
         case SimdClass::Bin:
-            op_binop(ValType::V128, ValType::V128, OP_SIMD_BIN);
-            emit(sub);
-            return;
         case SimdClass::Tern:
-            pop(ValType::V128);
-            pop(ValType::V128);
-            pop(ValType::V128);
-            push(ValType::V128);
-            emit(OP_SIMD_TERN);
-            emit(sub);
-            return;
         case SimdClass::Test:
-            op_unop(ValType::V128, ValType::I32, OP_SIMD_TEST);
-            emit(sub);
-            return;
         case SimdClass::Shift:
-            pop(ValType::I32);
-            pop(ValType::V128);
-            push(ValType::V128);
-            emit(OP_SIMD_SHIFT);
+        case SimdClass::Splat: {
+            static const std::vector<ValType> v1 = {ValType::V128}, v2 = {ValType::V128, ValType::V128},
+                                              v3 = {ValType::V128, ValType::V128, ValType::V128},
+                                              shift = {ValType::V128, ValType::I32};
+            std::vector<ValType> splat = {info.scalar};
+            const std::vector<ValType>& in = info.cls == SimdClass::Bin     ? v2
+                                             : info.cls == SimdClass::Tern  ? v3
+                                             : info.cls == SimdClass::Shift ? shift
+                                             : info.cls == SimdClass::Splat ? splat
+                                                                            : v1;
+            uint32_t top = stack_form_top(in.size());
+            pop_all(in);
+            push(info.cls == SimdClass::Test ? ValType::I32 : ValType::V128);
+            uint32_t op = info.cls == SimdClass::Un      ? OP_SIMD_UN
+                          : info.cls == SimdClass::Bin   ? OP_SIMD_BIN
+                          : info.cls == SimdClass::Tern  ? OP_SIMD_TERN
+                          : info.cls == SimdClass::Test  ? OP_SIMD_TEST
+                          : info.cls == SimdClass::Shift ? OP_SIMD_SHIFT
+                                                         : OP_SIMD_SPLAT;
+            stack_form(op, top);
             emit(sub);
             return;
-        case SimdClass::Splat:
-            op_unop(info.scalar, ValType::V128, OP_SIMD_SPLAT);
-            emit(sub);
-            return;
+        }
         case SimdClass::Extract: {
             uint8_t lane = r.u8();
             if (lane >= info.lanes) bad("invalid lane index");
-            op_unop(ValType::V128, info.scalar, OP_SIMD_EXTRACT);
+            uint32_t top = stack_form_top(1);
+            pop(ValType::V128);
+            push(info.scalar);
+            stack_form(OP_SIMD_EXTRACT, top);
             emit(sub);
             emit(lane);
             return;
@@ -1055,10 +1460,11 @@ void FuncCompiler::simd(ByteCursor& r) {
         case SimdClass::Replace: {
             uint8_t lane = r.u8();
             if (lane >= info.lanes) bad("invalid lane index");
+            uint32_t top = stack_form_top(2);
             pop(info.scalar);
             pop(ValType::V128);
             push(ValType::V128);
-            emit(OP_SIMD_REPLACE);
+            stack_form(OP_SIMD_REPLACE, top);
             emit(sub);
             emit(lane);
             return;

@@ -3,6 +3,7 @@
 // the runtime: the decoded module, the compiled code format and the runtime
 // instances.
 
+#include <csetjmp>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -126,10 +127,28 @@ struct MemoryInst {
     uint32_t pages = 0;
     uint32_t max = 65536;
     bool has_max = false;
+    bool guarded = false;  // data starts a reservation of kGuardedReservation bytes
     ~MemoryInst();
+    // Sets up `min_pages` zeroed pages, in a guarded reservation when `guard`
+    // (and the host allows it); false when that fails.
+    bool allocate(uint32_t min_pages, bool guard);
     // Returns the old page count, or -1 when the growth is refused.
     int32_t grow(uint32_t delta, uint64_t limit_bytes);
 };
+
+// Guarded memories reserve this much address space: a 32-bit address plus a
+// 32-bit offset plus the widest access stays inside.
+constexpr uint64_t kGuardedReservation = (uint64_t{1} << 33) + 65536;
+bool guard_pages_supported();
+
+// While a thread runs WebAssembly code over guarded memory, tl_guard points
+// at the interpreter's frame: a fault inside the reservation at `base` returns
+// to `env`. Host calls clear it.
+struct GuardFrame {
+    sigjmp_buf env;
+    uint8_t* base = nullptr;
+};
+extern __attribute__((tls_model("initial-exec"))) thread_local GuardFrame* tl_guard;
 
 struct GlobalInst {
     ValType type = ValType::I32;
@@ -157,6 +176,13 @@ struct TrapException {
 };
 [[noreturn]] void throw_trap(TrapKind kind);
 
+// A suspended caller: where it resumes.
+struct CallFrame {
+    const uint32_t* pc;
+    uint64_t* fp;
+    InstanceState* inst;
+};
+
 struct Store::Impl {
     std::vector<std::unique_ptr<FuncInst>> funcs;
     std::vector<std::unique_ptr<TableInst>> tables;
@@ -167,6 +193,10 @@ struct Store::Impl {
     size_t stack_slots = 0;
     uint64_t* sp = nullptr;   // first free slot while a call is running
     uint32_t depth = 0;       // frames in use by running calls
+    std::vector<CallFrame> frames;  // callers of running calls, `depth` of them in use
+    // Whether the store's memories rely on guard regions; settled by the
+    // first memory, then the same for all (the interpreter runs one way).
+    enum class Bounds : uint8_t { Unsettled, Guarded, Checked } bounds = Bounds::Unsettled;
 };
 
 // Runs `func` with arguments already placed at `args` (slots) in the store's
@@ -174,29 +204,44 @@ struct Store::Impl {
 void interpret(Store& store, FuncInst* func, uint64_t* args);
 
 // ------------------------------------------------------------ internal opcodes
-// Numeric, load/store, memory.size/grow and unreachable keep their one-byte
-// WebAssembly opcode; the rest are numbered from 0x100.
+// Functions are compiled to a register form: every value lives in a 64-bit
+// slot of the frame (parameters, then locals, then one slot per operand
+// stack position; v128 takes two), and instructions name their slots. In the
+// layouts below `d` is the destination slot, `a`, `b`, `c` source slots,
+// `imm` an immediate (i64: two cells, low first) and `off` a branch offset
+// relative to the cell that holds it. A branch with a negative offset goes
+// back to a loop: it runs the loop's interruption check when taken (the loop's
+// own OP_CHECK runs once on entry).
+//
+// Numeric instructions keep their one-byte WebAssembly opcode: unary `d a`,
+// binary `d a b`. Loads are `d a offset`, stores `a v offset` (address slot,
+// value slot), memory.size `d`, memory.grow `d a`. The rest are numbered from
+// 0x100. "Stack form" instructions take a `top` cell first: the slot just
+// above their operands, which they pop and push like a stack machine.
 enum Op : uint32_t {
     OP_UNREACHABLE = 0x00,
-    OP_JMP = 0x100,      // target
-    OP_JMP_IF,           // target            (pops i32)
-    OP_JMP_IFNOT,        // target            (pops i32)
-    OP_BR,               // target height arity
-    OP_BR_IF,            // target height arity (pops i32)
-    OP_BR_TABLE,         // count, then (target height arity) * (count + 1)
-    OP_RETURN,           // result slots
-    OP_CALL,             // function index
-    OP_CALL_INDIRECT,    // type id, table
+    OP_JMP = 0x100,      // off
+    OP_JMP_IF,           // c off
+    OP_JMP_IFNOT,        // c off
+    OP_BR,               // off dst src k: moves k slots from src to dst, then jumps
+    OP_BR_IF,            // c off dst src k
+    OP_BR_TABLE,         // i add src k n, then (off dst) * (n + 1); the index is i + add
+    OP_RETURN,           // src k: results from src to the frame's first slots
+    OP_RETURN0,          //
+    OP_RETURN1,          // a
+    OP_CALL,             // function-index base (the callee's frame starts at base)
+    OP_CALL_INDIRECT,    // type-id table i base
     OP_CHECK,            // interruption check (epoch, fuel)
-    OP_DROP,             // slots
-    OP_SELECT,
-    OP_SELECT2,
-    OP_LGET, OP_LSET, OP_LTEE,      // slot offset from frame
-    OP_LGET2, OP_LSET2, OP_LTEE2,
-    OP_GGET, OP_GSET, OP_GGET2, OP_GSET2,  // global index
-    OP_CONST32,          // value
-    OP_CONST64,          // lo hi
-    OP_CONST128,         // 4 cells
+    OP_SELECT,           // d a b c
+    OP_SELECT2,          // d a b c (v128)
+    OP_MOV,              // d a
+    OP_MOV2,             // d a (v128)
+    OP_GGET, OP_GSET,    // d global / a global
+    OP_GGET2, OP_GSET2,  // v128
+    OP_CONST32,          // d value
+    OP_CONST64,          // d lo hi
+    OP_CONST128,         // d and 4 cells
+    // Stack form (top first):
     OP_REF_IS_NULL,
     OP_REF_FUNC,         // function index
     OP_TABLE_GET, OP_TABLE_SET, OP_TABLE_SIZE, OP_TABLE_GROW, OP_TABLE_FILL,  // table
@@ -207,7 +252,6 @@ enum Op : uint32_t {
     OP_DATA_DROP,        // segment
     OP_MEMORY_COPY, OP_MEMORY_FILL,
     OP_TRUNC_SAT,        // kind 0..7 (0xFC sub-opcode)
-    // SIMD
     OP_V128_LOAD, OP_V128_STORE,        // offset
     OP_V128_LOAD_EXT,    // kind (0xFD sub-opcode 1..6), offset
     OP_V128_LOAD_SPLAT,  // size, offset
@@ -219,19 +263,94 @@ enum Op : uint32_t {
     OP_SIMD_EXTRACT,     // sub-opcode lane
     OP_SIMD_REPLACE,     // sub-opcode lane
     OP_SHUFFLE,          // 4 cells of lanes
-    OP_LGET_LGET,        // offset offset: two local.get in a row
-    // A constant followed by a binary operator: 0x200 + the i32 operator's
-    // opcode with a one-cell operand, 0x300 + the i64 operator's opcode with
-    // a two-cell operand.
+    OP_STACK_FORM_END,
+    OP_ADD_AND,          // d a add mask: d = (a + add) & mask (i32)
+    // A load or store whose address is a slot plus a constant (added with
+    // 32-bit wrap-around, before the offset): 0x1C0 + the opcode - 0x28.
+    // Loads `d a add offset`, stores `a add v offset`.
+    OP_ADDR_ADD = 0x1C0,
+    // A load or store at a constant address (the offset included, below
+    // 2^32): 0x1E0 + the opcode - 0x28. Loads `d address`, stores
+    // `address v`.
+    OP_ADDR_ABS = 0x1E0,
+    // A binary integer operator with a constant right operand, `d a imm`:
+    // 0x200 + the i32 operator's opcode, 0x300 + the i64 operator's.
     OP_I32_IMM = 0x200,
     OP_I64_IMM = 0x300,
-    // A comparison followed by br_if: 0x400 + the comparison's opcode after a
-    // constant operand (the operand's cells, then the target), 0x480 + the
-    // comparison's opcode with both operands on the stack (then the target).
+    // An integer comparison that branches when true: 0x400 + its opcode with
+    // a constant right operand (`a imm off`), 0x480 + its opcode with two
+    // slots (`a b off`).
     OP_JMP_IF_CMP_IMM = 0x400,
     OP_JMP_IF_CMP = 0x480,
-    OP_COUNT = 0x500
+    // An i32 comparison of ((a + add) & mask) with a constant: 0x500 + its
+    // opcode, `d a add mask imm`; as a branch when true, 0x580 + its opcode,
+    // `a add mask imm off`.
+    OP_CMP_EXPR = 0x500,
+    OP_JMP_IF_CMP_EXPR = 0x580,
+    // Two instructions in a row with no branch landing between them, run by
+    // one handler that goes straight on to the second: 0x600 + the first's
+    // place in WM_FUSE_FIRST times kFuseSecondCount + the second's place in
+    // WM_FUSE_SECOND. The cells are the fused opcode, the first's operands,
+    // then the second's.
+    OP_FUSED = 0x600,
 };
+
+// The instructions that pair up, each named, with its opcode. The commonest
+// straight-line instructions of compiled C: sums, masks and shifts with a
+// constant, moves, loads and stores, and compare-and-branch (a jump not taken
+// goes on to the second instruction).
+// (Two lists, not one shared part: the interpreter nests them, and a macro
+// does not expand inside itself.)
+#define WM_FUSE_FIRST(X, ...)                             \
+    X(__VA_ARGS__, ADD_IMM, OP_I32_IMM + 0x6A)            \
+    X(__VA_ARGS__, AND_IMM, OP_I32_IMM + 0x71)            \
+    X(__VA_ARGS__, SHL_IMM, OP_I32_IMM + 0x74)            \
+    X(__VA_ARGS__, XOR, 0x73)                             \
+    X(__VA_ARGS__, MOV, OP_MOV)                           \
+    X(__VA_ARGS__, CONST, OP_CONST32)                     \
+    X(__VA_ARGS__, LOAD, 0x28)                            \
+    X(__VA_ARGS__, LOAD_ADD, OP_ADDR_ADD + 0x28 - 0x28)   \
+    X(__VA_ARGS__, LOAD8U_ADD, OP_ADDR_ADD + 0x2D - 0x28) \
+    X(__VA_ARGS__, LOAD_ABS, OP_ADDR_ABS + 0x28 - 0x28)   \
+    X(__VA_ARGS__, STORE, 0x36)                           \
+    X(__VA_ARGS__, STORE_ABS, OP_ADDR_ABS + 0x36 - 0x28)  \
+    X(__VA_ARGS__, STORE8_ADD, OP_ADDR_ADD + 0x3A - 0x28) \
+    X(__VA_ARGS__, JI_EQ, OP_JMP_IF_CMP_IMM + 0x46)       \
+    X(__VA_ARGS__, JI_NE, OP_JMP_IF_CMP_IMM + 0x47)       \
+    X(__VA_ARGS__, JI_LT_U, OP_JMP_IF_CMP_IMM + 0x49)     \
+    X(__VA_ARGS__, JI_GT_U, OP_JMP_IF_CMP_IMM + 0x4B)     \
+    X(__VA_ARGS__, JS_LT_U, OP_JMP_IF_CMP + 0x49)         \
+    X(__VA_ARGS__, JS_GT_U, OP_JMP_IF_CMP + 0x4B)         \
+    X(__VA_ARGS__, SHR_U_IMM, OP_I32_IMM + 0x76)
+#define WM_FUSE_SECOND(X, ...)                            \
+    X(__VA_ARGS__, ADD_IMM, OP_I32_IMM + 0x6A)            \
+    X(__VA_ARGS__, AND_IMM, OP_I32_IMM + 0x71)            \
+    X(__VA_ARGS__, SHL_IMM, OP_I32_IMM + 0x74)            \
+    X(__VA_ARGS__, XOR, 0x73)                             \
+    X(__VA_ARGS__, MOV, OP_MOV)                           \
+    X(__VA_ARGS__, CONST, OP_CONST32)                     \
+    X(__VA_ARGS__, LOAD, 0x28)                            \
+    X(__VA_ARGS__, LOAD_ADD, OP_ADDR_ADD + 0x28 - 0x28)   \
+    X(__VA_ARGS__, LOAD8U_ADD, OP_ADDR_ADD + 0x2D - 0x28) \
+    X(__VA_ARGS__, LOAD_ABS, OP_ADDR_ABS + 0x28 - 0x28)   \
+    X(__VA_ARGS__, STORE, 0x36)                           \
+    X(__VA_ARGS__, STORE_ABS, OP_ADDR_ABS + 0x36 - 0x28)  \
+    X(__VA_ARGS__, STORE8_ADD, OP_ADDR_ADD + 0x3A - 0x28) \
+    X(__VA_ARGS__, JI_EQ, OP_JMP_IF_CMP_IMM + 0x46)       \
+    X(__VA_ARGS__, JI_NE, OP_JMP_IF_CMP_IMM + 0x47)       \
+    X(__VA_ARGS__, JI_LT_U, OP_JMP_IF_CMP_IMM + 0x49)     \
+    X(__VA_ARGS__, JI_GT_U, OP_JMP_IF_CMP_IMM + 0x4B)     \
+    X(__VA_ARGS__, JS_LT_U, OP_JMP_IF_CMP + 0x49)         \
+    X(__VA_ARGS__, JS_GT_U, OP_JMP_IF_CMP + 0x4B)         \
+    X(__VA_ARGS__, JMP, OP_JMP)                           \
+    X(__VA_ARGS__, JMP_IF, OP_JMP_IF)                     \
+    X(__VA_ARGS__, CHECK, OP_CHECK)
+
+#define WM_FUSE_ENUM(prefix, name, op) prefix##name,
+enum : uint32_t { WM_FUSE_FIRST(WM_FUSE_ENUM, FF_) kFuseFirstCount };
+enum : uint32_t { WM_FUSE_SECOND(WM_FUSE_ENUM, FS_) kFuseSecondCount };
+#undef WM_FUSE_ENUM
+constexpr uint32_t OP_COUNT = OP_FUSED + uint32_t{kFuseFirstCount} * uint32_t{kFuseSecondCount};
 
 // SIMD instruction classes, by 0xFD sub-opcode.
 enum class SimdClass : uint8_t {

@@ -61,6 +61,12 @@ RunError trap_error(TrapKind kind) {
     return RunError::trapped(kind);
 }
 
+// A store whose memories are guarded runs code that relies on it: a memory
+// that could not get its reservation is not usable there.
+bool bounds_fit(const Store::Impl& impl, const MemoryInst& mem) {
+    return impl.bounds != Store::Impl::Bounds::Guarded || mem.guarded;
+}
+
 bool limits_match(uint64_t actual_min, bool actual_has_max, uint64_t actual_max, const Limits& want) {
     if (actual_min < want.min) return false;
     if (want.has_max) {
@@ -261,24 +267,6 @@ std::optional<FuncType> Module::export_func_type(std::string_view name) const {
 
 // ------------------------------------------------------------ stores
 
-MemoryInst::~MemoryInst() { std::free(data); }
-
-int32_t MemoryInst::grow(uint32_t delta, uint64_t limit_bytes) {
-    uint64_t old = pages;
-    uint64_t want = old + delta;
-    uint64_t cap = has_max ? max : 65536;
-    if (want > cap || want * 65536 > limit_bytes) return -1;
-    if (delta == 0) return static_cast<int32_t>(old);
-    uint64_t bytes = want * 65536;
-    void* p = std::realloc(data, bytes);
-    if (!p) return -1;
-    data = static_cast<uint8_t*>(p);
-    std::memset(data + size, 0, bytes - size);
-    size = bytes;
-    pages = static_cast<uint32_t>(want);
-    return static_cast<int32_t>(old);
-}
-
 Store::Store(std::shared_ptr<const Engine> engine, std::any data)
     : engine_(std::move(engine)), data_(std::move(data)), impl_(std::make_unique<Impl>()) {}
 Store::~Store() = default;
@@ -320,13 +308,15 @@ Extern Store::new_memory(uint32_t min_pages, std::optional<uint32_t> max_pages) 
     auto m = std::make_unique<MemoryInst>();
     m->has_max = max_pages.has_value();
     m->max = max_pages.value_or(65536);
-    if (min_pages > 0) {
-        m->data = static_cast<uint8_t*>(std::calloc(min_pages, 65536));
-        if (m->data) {
-            m->pages = min_pages;
-            m->size = uint64_t{min_pages} * 65536;
-        }
-    }
+    // The first memory settles how the store checks bounds. Once memories
+    // are guarded, one that cannot be is not created (its size stays 0 and
+    // instantiation reports it); before that, the store falls back to checks.
+    using Bounds = Impl::Bounds;
+    bool guard = engine_->config().guard_pages && guard_pages_supported() && impl_->bounds != Bounds::Checked;
+    bool ok = m->allocate(min_pages, guard);
+    if (!ok && guard && impl_->bounds == Bounds::Unsettled) ok = m->allocate(min_pages, false);
+    if (ok && impl_->bounds == Bounds::Unsettled) impl_->bounds = m->guarded ? Bounds::Guarded : Bounds::Checked;
+    if (!ok) m->pages = 0;
     Extern e{ExternKind::Memory, m.get()};
     impl_->memories.push_back(std::move(m));
     return e;
@@ -500,6 +490,7 @@ Expected<Instance*> instantiate_with(Store& store, const std::shared_ptr<const M
                 auto* mem = static_cast<MemoryInst*>(ex.item);
                 if (!limits_match(mem->pages, mem->has_max, mem->max, im.memory))
                     return link_error(im, "memory limits do not match");
+                if (!bounds_fit(impl, *mem)) return link_error(im, "the memory could not be allocated");
                 break;
             }
             case ExternKind::Global: {
@@ -564,7 +555,8 @@ Expected<Instance*> instantiate_with(Store& store, const std::shared_ptr<const M
         const Limits& l = m.memories[i];
         Extern e = store.new_memory(l.min, l.has_max ? std::optional<uint32_t>(l.max) : std::nullopt);
         auto* mem = static_cast<MemoryInst*>(e.item);
-        if (mem->pages != l.min) return RunError::failed("could not allocate the module's memory");
+        if (mem->pages != l.min || !bounds_fit(impl, *mem))
+            return RunError::failed("could not allocate the module's memory");
         s.memories[i] = mem;
     }
     s.mem0 = s.memories.empty() ? nullptr : s.memories[0];

@@ -3,6 +3,8 @@
 
 #include "wm/wasm/wasi.hpp"
 
+#include <limits.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -132,21 +134,8 @@ uint64_t mono_now_ns() {
 
 bool valid_fd(WasiContext& c, uint32_t fd) { return fd < 3 && !c.closed[fd]; }
 
-// Writes to standard output or error; returns bytes taken or -errno.
-int64_t write_out(WasiContext& c, uint32_t fd, std::span<const uint8_t> bytes) {
-    bool inherit = fd == 1 ? c.inherit_stdout : c.inherit_stderr;
-    if (inherit) {
-        size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = ::write(static_cast<int>(fd), bytes.data() + done, bytes.size() - done);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return done ? static_cast<int64_t>(done) : -kIo;
-            }
-            done += static_cast<size_t>(n);
-        }
-        return static_cast<int64_t>(done);
-    }
+// Writes to an in-memory standard output or error; returns bytes taken.
+int64_t write_pipe(WasiContext& c, uint32_t fd, std::span<const uint8_t> bytes) {
     auto& pipe = fd == 1 ? c.stdout_pipe : c.stderr_pipe;
     if (!pipe) return static_cast<int64_t>(bytes.size());
     return static_cast<int64_t>(pipe->write(bytes));
@@ -158,16 +147,58 @@ bool iovec_at(Mem& mem, uint32_t iovs, uint32_t i, uint32_t& base, uint32_t& len
     return mem.get32(uint64_t{iovs} + 8 * i, base) && mem.get32(uint64_t{iovs} + 8 * i + 4, len) && mem.ok(base, len);
 }
 
+// The non-empty buffers of an iovec array (at most IOV_MAX of them: the
+// rest is left for the module's next call), all within memory; false when
+// one is not.
+bool gather(Mem& mem, uint32_t iovs, uint32_t n, std::vector<struct iovec>& out) {
+    out.clear();
+    for (uint32_t i = 0; i < n && out.size() < IOV_MAX; ++i) {
+        uint32_t base, len;
+        if (!iovec_at(mem, iovs, i, base, len)) return false;
+        if (len) out.push_back({mem.at(base), len});
+    }
+    return true;
+}
+
+// Writes the buffers to a host descriptor with as few calls as it takes;
+// returns bytes written or -errno.
+int64_t write_host(int fd, std::vector<struct iovec>& bufs) {
+    size_t done = 0, i = 0;
+    while (i < bufs.size()) {
+        ssize_t w = ::writev(fd, bufs.data() + i, static_cast<int>(bufs.size() - i));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return done ? static_cast<int64_t>(done) : -kIo;
+        }
+        done += static_cast<size_t>(w);
+        size_t left = static_cast<size_t>(w);
+        while (i < bufs.size() && left >= bufs[i].iov_len) left -= bufs[i++].iov_len;
+        if (left) {  // a partial write: the rest of this buffer goes next
+            bufs[i].iov_base = static_cast<uint8_t*>(bufs[i].iov_base) + left;
+            bufs[i].iov_len -= left;
+        }
+    }
+    return static_cast<int64_t>(done);
+}
+
 int32_t fd_write(WasiContext& c, Mem& mem, uint32_t fd, uint32_t iovs, uint32_t n, uint32_t out_ptr) {
     if (!valid_fd(c, fd)) return kBadf;
     if (fd == 0) return kBadf;
+    if (fd == 1 ? c.inherit_stdout : c.inherit_stderr) {
+        // Straight from linear memory to the host's stream, in one call.
+        thread_local std::vector<struct iovec> bufs;
+        if (!gather(mem, iovs, n, bufs)) return kFault;
+        int64_t w = write_host(static_cast<int>(fd), bufs);
+        if (w < 0) return static_cast<int32_t>(-w);
+        if (!mem.put32(out_ptr, static_cast<uint32_t>(w))) return kFault;
+        return kSuccess;
+    }
     uint64_t total = 0;
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t base, len;
         if (!iovec_at(mem, iovs, i, base, len)) return kFault;
         if (len == 0) continue;
-        int64_t w = write_out(c, fd, {mem.at(base), len});
-        if (w < 0) return static_cast<int32_t>(-w);
+        int64_t w = write_pipe(c, fd, {mem.at(base), len});
         total += static_cast<uint64_t>(w);
         if (static_cast<uint64_t>(w) < len) {
             if (total == 0) return kNospc;
@@ -182,25 +213,29 @@ int32_t fd_read(WasiContext& c, Mem& mem, uint32_t fd, uint32_t iovs, uint32_t n
     if (!valid_fd(c, fd)) return kBadf;
     if (fd != 0) return kBadf;
     uint64_t total = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t base, len;
-        if (!iovec_at(mem, iovs, i, base, len)) return kFault;
-        if (len == 0) continue;
-        size_t got;
-        if (c.inherit_stdin) {
+    if (c.inherit_stdin) {
+        // Straight from the host's stream into linear memory, in one call.
+        thread_local std::vector<struct iovec> bufs;
+        if (!gather(mem, iovs, n, bufs)) return kFault;
+        if (!bufs.empty()) {
             ssize_t r;
-            do r = ::read(0, mem.at(base), len);
+            do r = ::readv(0, bufs.data(), static_cast<int>(bufs.size()));
             while (r < 0 && errno == EINTR);
-            if (r < 0) return total ? kSuccess : kIo;
-            got = static_cast<size_t>(r);
-        } else {
+            if (r < 0) return kIo;
+            total = static_cast<uint64_t>(r);
+        }
+    } else {
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t base, len;
+            if (!iovec_at(mem, iovs, i, base, len)) return kFault;
+            if (len == 0) continue;
             size_t avail = c.stdin_bytes.size() - c.stdin_pos;
-            got = std::min<size_t>(avail, len);
+            size_t got = std::min<size_t>(avail, len);
             std::memcpy(mem.at(base), c.stdin_bytes.data() + c.stdin_pos, got);
             c.stdin_pos += got;
+            total += got;
+            if (got < len) break;
         }
-        total += got;
-        if (got < len) break;
     }
     if (!mem.put32(out_ptr, static_cast<uint32_t>(total))) return kFault;
     return kSuccess;

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <atomic>
-#include <random>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "fixture.hpp"
@@ -16,8 +20,8 @@ namespace {
 
 using wm::wasm::testing::fixture;
 
-std::shared_ptr<const Engine> make_engine(bool fuel = false) {
-    return std::make_shared<Engine>(EngineConfig{.epoch_interruption = true, .fuel = fuel});
+std::shared_ptr<const Engine> make_engine(bool fuel = false, bool guard_pages = true) {
+    return std::make_shared<Engine>(EngineConfig{.epoch_interruption = true, .fuel = fuel, .guard_pages = guard_pages});
 }
 
 // basics.wasm instantiated with its two host imports.
@@ -27,8 +31,8 @@ struct Basics {
     Store store;
     Instance* instance = nullptr;
 
-    explicit Basics(bool fuel = false, StoreLimits limits = {})
-        : engine(make_engine(fuel)), linker(engine), store(engine, std::any(41)) {
+    explicit Basics(bool fuel = false, StoreLimits limits = {}, bool guard_pages = true)
+        : engine(make_engine(fuel, guard_pages)), linker(engine), store(engine, std::any(41)) {
         linker.define_func("host", "add", FuncType{{ValType::I32, ValType::I32}, {ValType::I32}},
                            [](Caller& c, std::span<const Value> args, std::span<Value> results) {
                                int extra = std::any_cast<int>(c.store().data());
@@ -269,6 +273,78 @@ TEST(WasmRun, TrapsAreClassified) {
     // The store stays usable after traps.
     EXPECT_EQ(b.call("fib", {Value::i32(10)}).value()[0].as_i32(), 55);
 }
+
+// Guard regions (the default on 64-bit x86 Linux) and explicit checks trap
+// alike, at the memory's current size.
+TEST(WasmRun, OutOfBoundsTrapsWithAndWithoutGuardRegions) {
+    for (bool guard : {true, false}) {
+        Basics b(false, {}, guard);
+        auto load = [&](int32_t addr) { return b.call("load", {Value::i32(addr)}); };
+        EXPECT_TRUE(load(65532).ok()) << guard;
+        for (int32_t addr : {65533, 65536, 131068, -1, INT32_MAX}) {
+            auto r = load(addr);
+            ASSERT_FALSE(r.ok()) << guard << " " << addr;
+            EXPECT_EQ(run_error(r.error()).trap, TrapKind::MemoryOutOfBounds) << guard << " " << addr;
+        }
+        ASSERT_EQ(b.call("grow", {Value::i32(1)}).value()[0].as_i32(), 1);
+        EXPECT_TRUE(load(131068).ok()) << guard;
+        EXPECT_EQ(run_error(load(131069).error()).trap, TrapKind::MemoryOutOfBounds) << guard;
+    }
+}
+
+// Each thread's traps are its own, with guarded memories on several threads.
+TEST(WasmRun, GuardedTrapsStayOnTheirThread) {
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&wrong] {
+            Basics b;
+            for (int i = 0; i < 200; ++i) {
+                auto bad = b.call("load", {Value::i32(70000 + i)});
+                if (bad.ok() || run_error(bad.error()).trap != TrapKind::MemoryOutOfBounds) ++wrong;
+                auto good = b.call("fib", {Value::i32(10)});
+                if (!good.ok() || good.value()[0].as_i32() != 55) ++wrong;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+#if defined(__x86_64__) && defined(__linux__)
+// Only faults of WebAssembly code inside a guarded memory become traps: a
+// host function that reads past the memory crashes, and faults elsewhere
+// still reach the handler that was installed before the runtime's.
+TEST(WasmRunDeathTest, OtherFaultsAreNotTraps) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto engine = make_engine();
+            Linker linker(engine);
+            linker.define_func("host", "add", FuncType{{ValType::I32, ValType::I32}, {ValType::I32}},
+                               [](Caller& c, std::span<const Value>, std::span<Value> r) {
+                                   volatile uint8_t* past = c.memory().data() + c.memory().size() + 4096;
+                                   r[0] = Value::i32(*past);
+                               });
+            linker.define_func("host", "fail", FuncType{{}, {}}, [](Caller&, std::span<const Value>, std::span<Value>) {});
+            Store store(engine);
+            auto inst = linker.instantiate(store, Module::compile(engine, fixture("basics.wasm")).value());
+            (void)inst.value()->call(store, "call_host", std::vector<Value>{Value::i32(1), Value::i32(2)});
+        },
+        "");
+    EXPECT_EXIT(
+        {
+            struct sigaction earlier {};
+            earlier.sa_handler = [](int) { _exit(42); };
+            sigaction(SIGSEGV, &earlier, nullptr);
+            Basics b;  // a guarded memory: the runtime's handler goes in front
+            EXPECT_EQ(run_error(b.call("load", {Value::i32(70000)}).error()).trap, TrapKind::MemoryOutOfBounds);
+            void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            *static_cast<volatile char*>(page) = 1;
+        },
+        ::testing::ExitedWithCode(42), "");
+}
+#endif
 
 TEST(WasmRun, MemoryLimitMakesGrowFailInsideTheModule) {
     StoreLimits limits;

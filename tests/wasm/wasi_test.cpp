@@ -1,6 +1,7 @@
 #include "wm/wasm/wasi.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "fixture.hpp"
 
@@ -163,6 +164,62 @@ TEST(Wasi, IovecsOutsideMemoryAreFaults) {
         if (std::string(c.call) == "write") {
             EXPECT_EQ(out->contents(), c.errno_value == kSuccess ? std::string(4, '\0') : "") << c.iovs;
         }
+    }
+}
+
+// Several buffers in one call give the same result whether the streams are
+// in memory or the host's own (then read and written in one system call).
+TEST(Wasi, IovecArraysInMemoryAndOnHostStreams) {
+    auto engine = std::make_shared<Engine>(EngineConfig{});
+    auto module = Module::compile(engine, fixture("iovecs.wasm"));
+    ASSERT_TRUE(module.ok()) << module.error();
+    Linker linker(engine);
+    add_wasi_to_linker(linker, [](Store& s) -> WasiContext& { return std::any_cast<WasiContext&>(s.data()); });
+    const std::string input = "0123456789AB";
+    for (bool inherit : {false, true}) {
+        int saved_in = dup(0), saved_out = dup(1);
+        int in_pipe[2], out_pipe[2];
+        ASSERT_EQ(pipe(in_pipe), 0);
+        ASSERT_EQ(pipe(out_pipe), 0);
+        ASSERT_EQ(write(in_pipe[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        close(in_pipe[1]);
+        WasiContext ctx;
+        auto out = std::make_shared<OutputPipe>(1024);
+        if (inherit) {
+            dup2(in_pipe[0], 0);
+            dup2(out_pipe[1], 1);
+            ctx.inherit_stdin = ctx.inherit_stdout = true;
+        } else {
+            ctx.stdin_bytes = input;
+            ctx.stdout_pipe = out;
+        }
+        Store store(engine, std::any(std::move(ctx)));
+        store.set_epoch_deadline(UINT64_MAX);
+        auto inst = linker.instantiate(store, module.value());
+        auto written = inst.value()->call(store, "write3", {});
+        auto count_written = inst.value()->call(store, "peek", std::vector<Value>{Value::i32(0)});
+        auto read = inst.value()->call(store, "read3", {});
+        auto count_read = inst.value()->call(store, "peek", std::vector<Value>{Value::i32(0)});
+        std::string got_in;
+        for (int32_t a : {300, 301, 400, 401, 402, 403, 404, 405, 406, 407, 408, 409})
+            got_in += static_cast<char>(inst.value()->call(store, "peek", std::vector<Value>{Value::i32(a)}).value()[0].as_i32());
+        dup2(saved_in, 0);
+        dup2(saved_out, 1);
+        close(saved_in);
+        close(saved_out);
+        close(in_pipe[0]);
+        close(out_pipe[1]);
+        std::string got_out = out->contents();
+        char buf[64];
+        for (ssize_t n; (n = ::read(out_pipe[0], buf, sizeof buf)) > 0;) got_out.append(buf, static_cast<size_t>(n));
+        close(out_pipe[0]);
+
+        EXPECT_EQ(written.value()[0].as_i32(), 0) << inherit;
+        EXPECT_EQ(count_written.value()[0].as_i32(), 11) << inherit;
+        EXPECT_EQ(got_out, "hello world") << inherit;
+        EXPECT_EQ(read.value()[0].as_i32(), 0) << inherit;
+        EXPECT_EQ(count_read.value()[0].as_i32(), 12) << inherit;
+        EXPECT_EQ(got_in, input) << inherit;
     }
 }
 

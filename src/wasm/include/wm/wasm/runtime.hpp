@@ -135,6 +135,10 @@ struct EngineConfig {
     bool epoch_interruption = true;  // calls and loop iterations check the epoch deadline
     bool fuel = false;               // calls and loop iterations consume one unit of fuel
     uint32_t max_call_depth = 10000; // deeper calls trap with "call stack exhausted"
+    // On 64-bit x86 Linux, linear memories reserve 8 GiB of address space so
+    // that bounds are checked by the hardware (a fault handler turns faults
+    // inside them into traps); off, or elsewhere, every access is checked.
+    bool guard_pages = true;
 };
 
 class Engine {
