@@ -1,0 +1,26 @@
+#pragma once
+// Agent configuration files as the importers read them: one helper for every
+// file, with the same errors, size cap and text check, and the limits under
+// which their TOML is read.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+#include "wm/core/expected.hpp"
+#include "wm/core/toml_text.hpp"
+
+namespace wm::importers {
+
+inline constexpr std::size_t kMaxAgentConfigBytes = 16u << 20;
+
+// The whole file as UTF-8 text. Failures are "reading {path}" around the
+// system's error, "file is larger than 16 MiB" or "not valid UTF-8". Only
+// regular files are read (a FIFO or a device would block or never end).
+Expected<std::string> read_agent_config_file(const std::filesystem::path& path);
+
+// TOML of agent configurations: up to the file cap, 64 levels of nesting, and
+// date-times kept as opaque values (their TOML text) for the importer to note.
+TomlReadOptions agent_config_toml_options();
+
+}  // namespace wm::importers
