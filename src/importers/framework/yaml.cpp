@@ -223,13 +223,7 @@ public:
         if (found == anchors_.end())
             throw Stop{"alias *" + anchor_name(anchor) + " is used inside its own anchor", mark};
         const Anchored& anchored = found->second;
-        alias_values_ += anchored.measure.values;
-        alias_bytes_ += anchored.measure.bytes;
-        if (alias_values_ > kMaxYamlValues)
-            throw Stop{"aliases expand to more than " + std::to_string(kMaxYamlValues) + " values", mark};
-        if (alias_bytes_ > kMaxYamlAliasBytes)
-            throw Stop{"aliases expand to more than " + std::to_string(kMaxYamlAliasBytes >> 20) + " MiB of text",
-                       mark};
+        charge(anchored.measure, mark);
         if (frames_.size() + anchored.measure.height > kMaxYamlDepth) throw depth_error(mark);
         if (expecting_key()) {
             if (!anchored.value.is_string()) throw Stop{"a mapping key must be a scalar", mark};
@@ -265,6 +259,17 @@ private:
         YAML::Mark key_mark;
         std::vector<Json> merges;
     };
+
+    // Every value copied for an alias counts against the budgets.
+    void charge(const Measure& measure, const YAML::Mark& mark) {
+        alias_values_ += measure.values;
+        alias_bytes_ += measure.bytes;
+        if (alias_values_ > kMaxYamlValues)
+            throw Stop{"aliases expand to more than " + std::to_string(kMaxYamlValues) + " values", mark};
+        if (alias_bytes_ > kMaxYamlAliasBytes)
+            throw Stop{"aliases expand to more than " + std::to_string(kMaxYamlAliasBytes >> 20) + " MiB of text",
+                       mark};
+    }
 
     static Stop depth_error(const YAML::Mark& mark) {
         return Stop{"nesting deeper than " + std::to_string(kMaxYamlDepth), mark};
@@ -333,7 +338,11 @@ private:
         Frame frame = std::move(frames_.back());
         frames_.pop_back();
         if (frame.is_map) apply_merges(frame);
-        if (frame.anchor != 0) anchors_[frame.anchor] = Anchored{frame.value, frame.measure};
+        if (frame.anchor != 0) {
+            // Keeping a copy for later aliases is work done for them: it counts.
+            charge(frame.measure, frame.mark);
+            anchors_[frame.anchor] = Anchored{frame.value, frame.measure};
+        }
         deliver(std::move(frame.value), frame.measure, frame.mark);
     }
 

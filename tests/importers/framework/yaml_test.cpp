@@ -109,6 +109,16 @@ TEST(YamlReader, AliasesExpandWithinTheBudget) {
     ASSERT_FALSE(text_budget.ok());
     EXPECT_NE(text_budget.error().full_text().find("more than 64 MiB of text"), std::string::npos);
 
+    // Every anchor keeps a copy of its value: sixty nested anchors around
+    // 20,000 values would copy them sixty times without a single alias.
+    std::string nested_anchors = "a: ";
+    for (int i = 0; i < 60; ++i) nested_anchors += "&n" + std::to_string(i) + " [";
+    for (int i = 0; i < 20000; ++i) nested_anchors += "1,";
+    nested_anchors += std::string(60, ']') + "\n";
+    auto copies = read_yaml_value("anchors.yaml", nested_anchors);
+    ASSERT_FALSE(copies.ok());
+    EXPECT_NE(copies.error().full_text().find("more than 1000000 values"), std::string::npos);
+
     EXPECT_EQ(compact("a: &x [1, *x]\n").rfind("error: c.yaml: alias *x is used inside its own anchor", 0), 0u)
         << compact("a: &x [1, *x]\n");
     EXPECT_EQ(compact("a: *nope\n").rfind("error: c.yaml: ", 0), 0u);

@@ -6,9 +6,10 @@
 // on and off; quoted scalars and !!str are strings. Mapping keys are scalars
 // and appear once per mapping; merge keys (<<) are honoured.
 //
-// The work a hostile text can cause is bounded: all aliases together expand
-// into at most 1,000,000 values and 64 MiB of scalar and key text, and
-// collections nest at most 64 deep (aliases included).
+// The work a hostile text can cause is bounded: the copies kept for anchors
+// and the values aliases expand into together hold at most 1,000,000 values
+// and 64 MiB of scalar and key text, and collections nest at most 64 deep
+// (aliases included).
 //
 // Errors read "{name}: {message} at line L, column C" and carry a YamlPosition.
 
