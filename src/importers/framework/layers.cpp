@@ -203,6 +203,16 @@ Expected<RenderedDocument> render_imported_document(std::string path, Json docum
     return RenderedDocument{std::move(path), std::move(plain).value()};
 }
 
+Json imported_document(std::string_view kind, std::string_view name, std::string_view owner,
+                       std::string_view description, Json spec) {
+    Json document = Json::object();
+    document["apiVersion"] = "v1";
+    document["kind"] = kind;
+    document["metadata"] = Json{{"name", name}, {"owner", owner}, {"description", description}};
+    document["spec"] = std::move(spec);
+    return document;
+}
+
 Expected<ImportedLayer> build_imported_layer(LayerInput input, const ImportOptions& options, SpecFileCheck check) {
     ImportedLayer layer;
     layer.source = input.source;
@@ -221,13 +231,8 @@ Expected<ImportedLayer> build_imported_layer(LayerInput input, const ImportOptio
     spec["selector"] = selector;
     spec["instances"] = std::move(input.instances);
 
-    Json document = Json::object();
-    document["apiVersion"] = "v1";
-    document["kind"] = "Layer";
-    document["metadata"] = Json{{"name", input.name},
-                                {"owner", options.owner},
-                                {"description", "Imported from " + input.source}};
-    document["spec"] = std::move(spec);
+    Json document = imported_document("Layer", input.name, options.owner, "Imported from " + input.source,
+                                      std::move(spec));
 
     auto rendered = render_imported_document(std::move(input.path), std::move(document), input.warnings, check);
     if (!rendered) return std::move(rendered).error();
@@ -235,13 +240,8 @@ Expected<ImportedLayer> build_imported_layer(LayerInput input, const ImportOptio
     layer.text = std::move(rendered->text);
 
     for (const FoundCredential& found : credentials) {
-        Json secret = Json::object();
-        secret["apiVersion"] = "v1";
-        secret["kind"] = "Secret";
-        secret["metadata"] = Json{{"name", found.secret},
-                                  {"owner", options.owner},
-                                  {"description", "Credential imported from " + input.source}};
-        secret["spec"] = Json{{"grant", selector}};
+        Json secret = imported_document("Secret", found.secret, options.owner,
+                                        "Credential imported from " + input.source, Json{{"grant", selector}});
         auto file = render_imported_document("secrets/" + found.secret + ".toml", std::move(secret),
                                              input.warnings, check);
         if (!file) return std::move(file).error();

@@ -129,6 +129,11 @@ Expected<RenderedDocument> render_imported_document(std::string path, Json docum
                                                     std::vector<std::string>& warnings,
                                                     SpecFileCheck check = &spec::canonicalize_spec_file);
 
+// A generated document: apiVersion "v1", the kind, metadata { name, owner,
+// description } (no labels) and the spec table; for render_imported_document.
+Json imported_document(std::string_view kind, std::string_view name, std::string_view owner,
+                       std::string_view description, Json spec);
+
 // The Layer document of `input` with the options' owner, selector and
 // precedence. Credentials among the instances' options become Secret
 // references with a value-less Secret document each (see credentials.hpp).
