@@ -13,6 +13,7 @@
 // Included by the importers and the import commands only: it holds JSON values.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,14 @@ struct ImportOptions {
     // a directory inside the working copy"); both are usage errors.
     static Expected<ImportOptions> from_args(std::string owner, const std::optional<std::string>& selector,
                                              std::int64_t precedence, std::string prefix);
+};
+
+// What `import hiera` hands the Hiera importer in place of ImportOptions:
+// the levels of the hierarchy give each layer its selector and precedence.
+struct HieraImportOptions {
+    std::string owner = "admins";
+    std::string prefix = "layers/hiera";        // one subdirectory per level below it
+    std::map<std::string, std::string> facts;  // variable of the hierarchy's paths -> label key
 };
 
 // A prefix that stays inside the working copy: after removing trailing "/",
@@ -69,6 +78,13 @@ struct ImportedLayer {
     std::vector<ImportedFile> files;     // documents written beside the layer (Secrets)
     std::vector<std::string> secrets;    // names of the Secrets among `files`
     std::vector<std::string> warnings;   // the importer's notes, then the validation findings
+};
+
+// What the Hiera importer gives: its layers, and the notes that belong to no
+// one layer (the command puts them after the first layer's warnings).
+struct HieraImport {
+    std::vector<ImportedLayer> layers;
+    std::vector<std::string> notes;
 };
 
 // The error of a configuration that does not parse. The message alone is the
