@@ -21,6 +21,13 @@ namespace wm {
 Expected<std::string> read_file_bytes(const std::filesystem::path& path,
                                       std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max());
 
+// The text of a regular file of at most `max_bytes` (a file that outside
+// input names: it must neither block nor grow without end). A FIFO, socket
+// or device is "not a regular file" (opened without waiting for a writer), a
+// folder "Is a directory (os error 21)", a larger file "file is larger than
+// {N} MiB" (or "{N} bytes"), and bytes that are not UTF-8 "not valid UTF-8".
+Expected<std::string> read_text_file(const std::filesystem::path& path, std::uint64_t max_bytes);
+
 // A path as messages show it: invalid UTF-8 replaced by U+FFFD.
 std::string display_path(const std::filesystem::path& path);
 
