@@ -1,6 +1,7 @@
 #include "wm/output/workcopy_printers.hpp"
 
 #include <string>
+#include <vector>
 
 #include "wm/core/json.hpp"
 #include "wm/output/views.hpp"
@@ -58,6 +59,31 @@ void print_status(const OutputContext& ctx, const Json& status,
                     line += "  (" + std::to_string(count) + " syntax error(s))";
             }
             view.lines.push_back(std::move(line));
+        }
+        return view;
+    });
+}
+
+void print_import_report(const OutputContext& ctx, const Json& report) {
+    show(ctx, report, [](const Json& r) {
+        TextView view;
+        const Json* items = json::array_member(r, "items");
+        if (items == nullptr) return view;
+        auto strings = [](const Json& item, std::string_view key) {
+            std::vector<std::string> out;
+            if (const Json* list = json::array_member(item, key)) {
+                for (const Json& element : *list)
+                    if (element.is_string()) out.push_back(element.get<std::string>());
+            }
+            return out;
+        };
+        for (const Json& item : *items) {
+            const std::size_t instances = strings(item, "instances").size();
+            view.lines.push_back(std::string(json::string_member(item, "source").value_or("")) + " \u2192 " +
+                                 std::string(json::string_member(item, "path").value_or("")) + " (" +
+                                 std::to_string(instances) + " instance(s))");
+            for (const std::string& file : strings(item, "files")) view.lines.push_back("  + " + file);
+            for (const std::string& warning : strings(item, "warnings")) view.lines.push_back("  warning: " + warning);
         }
         return view;
     });

@@ -132,21 +132,6 @@ Family suite_family() {
     return kRows;
 }
 
-Family import_family() {
-    static constexpr CommandRow kRows[] = {
-        group("import", "Import existing agent configs into the working copy"),
-        unavailable("import telegraf", "Turn a Telegraf config directory into layers", LocalStage),
-        unavailable("import vector", "Turn a Vector config file or config directory into layers", LocalStage),
-        unavailable("import logstash", "Turn a Logstash pipeline config file or directory into layers", LocalStage),
-        unavailable("import alloy", "Turn an Alloy config file, or a directory Alloy loads as one, into a layer", LocalStage),
-        unavailable("import otelcol", "Turn an OpenTelemetry Collector YAML config file into a layer", LocalStage),
-        unavailable("import hiera", "Turn a Hiera 5 hierarchy's telegraf::* data into Telegraf layers, a precedence band per level", LocalStage),
-        unavailable("import filebeat", "Turn filebeat.yml, or a directory of Filebeat instances of one host, into an Elastic Agent layer with routes", LocalStage),
-        unavailable("import winlogbeat", "Turn winlogbeat.yml, or a directory of Winlogbeat instances of one host, into an Elastic Agent layer with routes", LocalStage),
-    };
-    return kRows;
-}
-
 Family service_account_family() {
     static constexpr CommandRow kRows[] = {
         group("service-account", "Service accounts"),

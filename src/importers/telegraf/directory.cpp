@@ -2,6 +2,7 @@
 #include <system_error>
 #include <utility>
 
+#include "wm/core/file_read.hpp"
 #include "wm/core/utf8.hpp"
 #include "wm/importers/framework/config_files.hpp"
 #include "wm/importers/telegraf/telegraf.hpp"
@@ -41,7 +42,9 @@ void list_conf_files(const fs::path& root, const fs::path& directory, std::vecto
 std::vector<Source> list_sources(const fs::path& path) {
     std::vector<Source> sources;
     std::error_code ec;
-    if (fs::is_regular_file(path, ec)) {
+    // Anything but a directory is read as one file, so that a missing path or
+    // a FIFO fails on reading with the system's reason.
+    if (!fs::is_directory(path, ec)) {
         sources.push_back(Source{utf8::lossy(path.filename().string()), path});
         return sources;
     }
@@ -64,7 +67,7 @@ std::string_view section_and_plugin(std::string_view key) {
 
 Expected<std::vector<ImportedLayer>> import_telegraf(const fs::path& path, const ImportOptions& options) {
     std::vector<Source> sources = list_sources(path);
-    if (sources.empty()) return Error("no *.conf files in " + path.string());
+    if (sources.empty()) return Error("no *.conf files in " + display_path(path));
 
     std::vector<LayerTarget> targets;
     for (const Source& source : sources) {

@@ -210,11 +210,13 @@ TEST_F(TelegrafDirectory, OneFileWhateverItsName) {
 
 TEST_F(TelegrafDirectory, Errors) {
     std::filesystem::create_directories(dir / "empty/telegraf.d");
-    for (const char* name : {"empty", "missing"}) {
-        auto layers = import_telegraf(dir / name, options);
-        ASSERT_FALSE(layers.ok());
-        EXPECT_EQ(layers.error().full_text(), "no *.conf files in " + (dir / name).string());
-    }
+    auto empty = import_telegraf(dir / "empty", options);
+    ASSERT_FALSE(empty.ok());
+    EXPECT_EQ(empty.error().full_text(), "no *.conf files in " + (dir / "empty").string());
+    auto missing = import_telegraf(dir / "missing", options);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().full_text().rfind("reading " + (dir / "missing").string() + ": No such file", 0), 0u)
+        << missing.error().full_text();
     dir.write("bad/a.conf", "[agent]\n");
     dir.write("bad/b.conf", "[[inputs.cpu]\n");
     auto layers = import_telegraf(dir / "bad", options);

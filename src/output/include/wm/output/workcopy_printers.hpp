@@ -1,5 +1,5 @@
 #pragma once
-// The printers of `spec pull` and `status`. Under `--output json` each prints
+// The printers of `spec pull`, `status` and the `import` commands. Under `--output json` each prints
 // its value unchanged; otherwise the lines below.
 
 #include <cstddef>
@@ -22,5 +22,10 @@ void print_pull_result(const OutputContext& ctx, const Json& result);
 // "  ({count} syntax error(s))".
 void print_status(const OutputContext& ctx, const Json& status,
                   const std::function<std::size_t(std::string_view path)>& findings);
+
+// {"items": [{"files", "instances", "path", "source", "warnings", ...}]}: per
+// item "{source} → {path} ({n} instance(s))", then "  + {file}" per file and
+// "  warning: {text}" per warning.
+void print_import_report(const OutputContext& ctx, const Json& report);
 
 }  // namespace wm::output

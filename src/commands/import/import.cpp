@@ -1,0 +1,51 @@
+// `wendlectl import …`: the family's rows and one handler per importer.
+//
+// A subcommand whose importer is not in this build keeps its grammar and runs
+// run_unavailable. Plugging an importer in is its handler here (a record read
+// and the importer named, see import_run.hpp) and that handler in its row.
+
+#include "import/import_run.hpp"
+#include "wm/commands/call.hpp"
+#include "wm/commands/families.hpp"
+#include "wm/commands/import.hpp"
+
+namespace wm::commands {
+
+namespace {
+
+constexpr auto LocalStage = CommandEffect::LocalStage;
+
+int run_import_telegraf(Call& call) {
+    return run_telegraf_import(ImportTelegrafArgs::from_arg_matches(call.args()), call.out());
+}
+
+}  // namespace
+
+Family import_family() {
+    static constexpr CommandRow kRows[] = {
+        group("import", "Import existing agent configs into the working copy"),
+        {"import telegraf", "Turn a Telegraf config directory into layers", LocalStage,
+         &ImportTelegrafArgs::augment_args, &run_import_telegraf},
+        {"import vector", "Turn a Vector config file or config directory into layers", LocalStage,
+         &ImportVectorArgs::augment_args, &run_unavailable},
+        {"import logstash", "Turn a Logstash pipeline config file or directory into layers", LocalStage,
+         &ImportLogstashArgs::augment_args, &run_unavailable},
+        {"import alloy", "Turn an Alloy config file, or a directory Alloy loads as one, into a layer", LocalStage,
+         &ImportVectorArgs::augment_args, &run_unavailable},
+        {"import otelcol", "Turn an OpenTelemetry Collector YAML config file into a layer", LocalStage,
+         &ImportVectorArgs::augment_args, &run_unavailable},
+        {"import hiera",
+         "Turn a Hiera 5 hierarchy's telegraf::* data into Telegraf layers, a precedence band per level", LocalStage,
+         &ImportHieraArgs::augment_args, &run_unavailable},
+        {"import filebeat",
+         "Turn filebeat.yml, or a directory of Filebeat instances of one host, into an Elastic Agent layer with routes",
+         LocalStage, &ImportVectorArgs::augment_args, &run_unavailable},
+        {"import winlogbeat",
+         "Turn winlogbeat.yml, or a directory of Winlogbeat instances of one host, into an Elastic Agent layer with "
+         "routes",
+         LocalStage, &ImportVectorArgs::augment_args, &run_unavailable},
+    };
+    return kRows;
+}
+
+}  // namespace wm::commands
