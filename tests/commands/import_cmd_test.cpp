@@ -11,6 +11,7 @@
 #include "command_harness.hpp"
 #include "import/import_run.hpp"
 #include "temp_dir.hpp"
+#include "tree_listing.hpp"
 #include "wm/spec/validate.hpp"
 
 namespace wm::commands {
@@ -45,14 +46,7 @@ constexpr std::string_view kCpuConf = R"([[inputs.exec]]
   commands = ["/usr/bin/b"]
 )";
 
-// Every entry below `root`, with file contents, for "nothing changed".
-std::vector<std::string> listing(const fs::path& root) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        out.push_back(fs::relative(e.path(), root).string() + (e.is_directory() ? "/" : "=" + TempDir::read(e)));
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using testing::tree_listing;
 
 // A working copy at wc/ (with a subdirectory sub/) and a configuration
 // directory conf/ beside it.
@@ -95,7 +89,7 @@ TEST_F(ImportCommand, TelegrafFromASubdirectoryWritesCanonicalLayersAndASecret) 
         EXPECT_NE(layer.find(part), std::string::npos) << part;
     EXPECT_NE(read("layers/imported/cpu.toml").find("\"inputs.exec.disk-2\""), std::string::npos);
     EXPECT_TRUE(fs::is_regular_file(wc / "secrets" / (secret + ".toml")));
-    for (const std::string& entry : listing(wc)) EXPECT_EQ(entry.find("s3cr3t"), std::string::npos) << entry;
+    for (const std::string& entry : tree_listing(wc)) EXPECT_EQ(entry.find("s3cr3t"), std::string::npos) << entry;
     EXPECT_FALSE(fs::exists(wc / "sub" / "layers"));
 }
 
@@ -151,14 +145,14 @@ TEST_F(ImportCommand, RefusalsLeaveTheDiskAsItWas) {
         {{}, dir.path(), 1, "error: not in a working copy (run `wendlectl spec pull` first)\n"},
     };
     for (const Case& c : cases) {
-        const std::vector<std::string> before = listing(dir.path());
+        const std::vector<std::string> before = tree_listing(dir.path());
         std::vector<std::string> args = {"import", "telegraf", (dir / "conf").string()};
         args.insert(args.end(), c.args.begin(), c.args.end());
         testing::Outcome r = run(args, c.cwd);
         EXPECT_EQ(r.code, c.code) << c.args.front();
         EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(listing(dir.path()), before) << c.args.front();
+        EXPECT_EQ(tree_listing(dir.path()), before) << c.args.front();
     }
     const std::vector<std::pair<std::string, std::string>> sources = {
         {"bad", "error: telegraf.conf: not valid TOML at line 3, column"},
@@ -167,11 +161,11 @@ TEST_F(ImportCommand, RefusalsLeaveTheDiskAsItWas) {
         {"missing/telegraf.conf", "error: reading " + (dir / "wc/../missing/telegraf.conf").string() + ": No such file"},
     };
     for (const auto& [source, err] : sources) {
-        const std::vector<std::string> before = listing(dir.path());
+        const std::vector<std::string> before = tree_listing(dir.path());
         testing::Outcome r = run({"import", "telegraf", "../" + source}, wc);
         EXPECT_EQ(r.code, 1) << source;
         EXPECT_EQ(r.err.substr(0, err.size()), err) << r.err;
-        EXPECT_EQ(listing(dir.path()), before) << source;
+        EXPECT_EQ(tree_listing(dir.path()), before) << source;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "raw_http_server.hpp"
 #include "tar_fixture.hpp"
 #include "temp_dir.hpp"
+#include "tree_listing.hpp"
 #include "wm/commands/top_level.hpp"
 #include "wm/commands/working_copy.hpp"
 #include "wm/core/interrupt.hpp"
@@ -51,15 +52,7 @@ std::vector<std::string> paths_of(const std::vector<api::ApiRequest>& requests) 
     return out;
 }
 
-// Every entry below `root`, hidden ones included, for "nothing changed".
-std::vector<std::string> listing(const fs::path& root) {
-    std::vector<std::string> out;
-    if (!fs::exists(root)) return out;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        out.push_back(fs::relative(e.path(), root).string() + (e.is_directory() ? "/" : "=" + TempDir::read(e)));
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using testing::tree_listing;
 
 struct WorkingCopyCommands : ::testing::Test {
     TempDir dir;
@@ -193,7 +186,7 @@ TEST_F(WorkingCopyCommands, PullRefusesToOverwriteLocalWork) {
         {wc / "layers", ".", (wc / "layers/.").string() + " is inside the working copy " + wc.string()},
         {dir.path(), "plain", (dir / "plain").string() + " already contains spec files"},
     };
-    const std::vector<std::string> before = listing(dir.path());
+    const std::vector<std::string> before = tree_listing(dir.path());
     for (const Case& c : cases) {
         std::vector<std::string> args = {"spec", "pull"};
         if (!c.dir.empty()) args.push_back(c.dir);
@@ -203,7 +196,7 @@ TEST_F(WorkingCopyCommands, PullRefusesToOverwriteLocalWork) {
         EXPECT_EQ(r.err, "error: " + c.error + "\n");
         EXPECT_TRUE(requested.empty()) << c.dir;
     }
-    EXPECT_EQ(listing(dir.path()), before);
+    EXPECT_EQ(tree_listing(dir.path()), before);
 
     // Files that are not spec files do not count, and stay.
     dir.write("docs/README.md", "readme");
