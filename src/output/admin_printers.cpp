@@ -26,6 +26,19 @@ const std::vector<TableColumn> kRoleBindingColumns = {
     {"ROLE", "role"},       {"SCOPE", "scope"},          {"EXPIRES", "expires_at"},
     {"EXPIRED", "expired"}, {"REVIEW DUE", "review_due"}, {"REVIEWED", "reviewed_at"}};
 
+const std::vector<TableColumn> kServiceAccountColumns = {
+    {"ID", "id"}, {"NAME", "name"}, {"OWNER", "owner"}, {"CREATED", "created_at"}};
+const std::vector<TableColumn> kTokenColumns = {
+    {"ID", "id"},         {"NAME", "name"},          {"PREFIX", "prefix"},         {"OWNER", "owner"},
+    {"ROLES", "roles"},   {"EXPIRES", "expires_at"}, {"LAST USED", "last_used_at"}, {"REVOKED", "revoked"}};
+const std::vector<TableColumn> kMcpGrantColumns = {
+    {"ID", "id"},       {"CLIENT", "client_name"},       {"USER", "user"},         {"ROLES", "roles"},
+    {"CONNECTED", "created_at"}, {"LAST USED", "last_used_at"}, {"EXPIRES", "expires_at"}};
+const std::vector<TableColumn> kEnrollmentTokenColumns = {
+    {"ID", "id"},         {"NAME", "name"},     {"AGENT KIND", "agent_kind"},        {"MODE", "mode"},
+    {"PREFIX", "prefix"}, {"LABELS", "labels"}, {"USES", "uses"},                    {"MAX", "max_uses"},
+    {"APPROVAL", "requires_approval"},          {"EXPIRES", "expires_at"},           {"REVOKED", "revoked"}};
+
 DetailView team_view(const Json& team) {
     DetailView view;
     view.fields = {{"team", json_field_text(team, "slug")},
@@ -54,6 +67,22 @@ void print_team_detail(const OutputContext& ctx, const Json& team) { show(ctx, t
 
 void print_role_binding_list(const OutputContext& ctx, const Json& reply) {
     show(ctx, reply, [](const Json& r) { return items_view(r, kRoleBindingColumns); });
+}
+
+void print_service_account_list(const OutputContext& ctx, const Json& reply) {
+    show(ctx, reply, [](const Json& r) { return items_view(r, kServiceAccountColumns); });
+}
+
+void print_token_list(const OutputContext& ctx, const Json& reply) {
+    show(ctx, reply, [](const Json& r) { return items_view(r, kTokenColumns); });
+}
+
+void print_mcp_grant_list(const OutputContext& ctx, const Json& reply) {
+    show(ctx, reply, [](const Json& r) { return items_view(r, kMcpGrantColumns); });
+}
+
+void print_enrollment_token_list(const OutputContext& ctx, const Json& reply) {
+    show(ctx, reply, [](const Json& r) { return items_view(r, kEnrollmentTokenColumns); });
 }
 
 }  // namespace wm::output

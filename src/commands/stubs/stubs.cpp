@@ -132,35 +132,6 @@ Family suite_family() {
     return kRows;
 }
 
-Family service_account_family() {
-    static constexpr CommandRow kRows[] = {
-        group("service-account", "Service accounts"),
-        unavailable("service-account list", "Service accounts", RemoteRead),
-        unavailable("service-account create", "Create a service account", RemoteWrite),
-        unavailable("service-account delete", "Delete a service account", RemoteWrite),
-    };
-    return kRows;
-}
-
-Family token_family() {
-    static constexpr CommandRow kRows[] = {
-        group("token", "API tokens"),
-        unavailable("token list", "API tokens", RemoteRead),
-        unavailable("token create", "Create a token; prints it once", RemoteWrite),
-        unavailable("token revoke", "Revoke a token", RemoteWrite),
-    };
-    return kRows;
-}
-
-Family mcp_grant_family() {
-    static constexpr CommandRow kRows[] = {
-        group("mcp-grant", "MCP clients connected as a user (docs/mcp.md)"),
-        unavailable("mcp-grant list", "MCP clients connected as a user: your own; an admin's: every user's", RemoteRead),
-        unavailable("mcp-grant revoke", "Revoke an MCP client's grant: its tokens stop working", RemoteWrite),
-    };
-    return kRows;
-}
-
 Family enrollment_token_family() {
     static constexpr CommandRow kRows[] = {
         group("enrollment-token", "Enrollment tokens"),

@@ -23,5 +23,13 @@ void print_team_list(const OutputContext& ctx, const Json& reply);
 void print_team_detail(const OutputContext& ctx, const Json& team);
 // ID, SUBJECT, SUBJECT ID, ROLE, SCOPE, EXPIRES, EXPIRED, REVIEW DUE, REVIEWED.
 void print_role_binding_list(const OutputContext& ctx, const Json& reply);
+// ID, NAME, OWNER, CREATED.
+void print_service_account_list(const OutputContext& ctx, const Json& reply);
+// ID, NAME, PREFIX, OWNER, ROLES, EXPIRES, LAST USED, REVOKED.
+void print_token_list(const OutputContext& ctx, const Json& reply);
+// ID, CLIENT, USER, ROLES, CONNECTED, LAST USED, EXPIRES.
+void print_mcp_grant_list(const OutputContext& ctx, const Json& reply);
+// ID, NAME, AGENT KIND, MODE, PREFIX, LABELS, USES, MAX, APPROVAL, EXPIRES, REVOKED.
+void print_enrollment_token_list(const OutputContext& ctx, const Json& reply);
 
 }  // namespace wm::output
