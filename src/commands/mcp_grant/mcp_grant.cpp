@@ -1,6 +1,8 @@
 // `wendlectl mcp-grant`: the grants under which MCP clients act as a user.
 // Lists them (the server decides whose) and revokes one by its id.
 
+#include "wm/commands/mcp_grant.hpp"
+
 #include "wm/commands/call.hpp"
 #include "wm/commands/families.hpp"
 #include "wm/commands/object_segment.hpp"
@@ -41,6 +43,17 @@ Family mcp_grant_family() {
          &revoke_grammar, &run_revoke},
     };
     return kRows;
+}
+
+void McpGrantCommand::augment_subcommands(cli::Command& cmd) { add_family(cmd, mcp_grant_family()); }
+
+McpGrantCommand McpGrantCommand::from_arg_matches(const cli::ArgMatches& matches) {
+    const auto name = matches.subcommand_name();
+    if (!name) cli::throw_missing_subcommand();
+    const cli::ArgMatches& sub = *matches.subcommand_matches();
+    if (*name == "list") return {List{}};
+    if (*name == "revoke") return {Revoke{kGrant.read(sub)}};
+    cli::throw_unrecognized_subcommand(*name);
 }
 
 }  // namespace wm::commands

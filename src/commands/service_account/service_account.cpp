@@ -2,6 +2,8 @@
 // from a name with an optional description and owner, delete one named by
 // its id or its name. Texts go out as typed; the owner is not looked up.
 
+#include "wm/commands/service_account.hpp"
+
 #include "wm/commands/call.hpp"
 #include "wm/commands/families.hpp"
 #include "wm/commands/lookups.hpp"
@@ -69,6 +71,18 @@ Family service_account_family() {
         {"service-account delete", "Delete a service account", RemoteWrite, &delete_grammar, &run_delete},
     };
     return kRows;
+}
+
+void ServiceAccountCommand::augment_subcommands(cli::Command& cmd) { add_family(cmd, service_account_family()); }
+
+ServiceAccountCommand ServiceAccountCommand::from_arg_matches(const cli::ArgMatches& matches) {
+    const auto name = matches.subcommand_name();
+    if (!name) cli::throw_missing_subcommand();
+    const cli::ArgMatches& sub = *matches.subcommand_matches();
+    if (*name == "list") return {List{}};
+    if (*name == "create") return {Create{kName.read(sub), kDescription.read(sub), kOwner.read(sub)}};
+    if (*name == "delete") return {Delete{kAccount.read(sub)}};
+    cli::throw_unrecognized_subcommand(*name);
 }
 
 }  // namespace wm::commands

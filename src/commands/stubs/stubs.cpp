@@ -132,16 +132,6 @@ Family suite_family() {
     return kRows;
 }
 
-Family enrollment_token_family() {
-    static constexpr CommandRow kRows[] = {
-        group("enrollment-token", "Enrollment tokens"),
-        unavailable("enrollment-token list", "Enrollment tokens", RemoteRead),
-        unavailable("enrollment-token create", "Create an enrollment token; prints it and install snippets once", RemoteWrite),
-        unavailable("enrollment-token revoke", "Revoke an enrollment token", RemoteWrite),
-    };
-    return kRows;
-}
-
 Family trust_anchor_family() {
     static constexpr CommandRow kRows[] = {
         group("trust-anchor", "Trust anchors"),

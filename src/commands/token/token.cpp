@@ -2,18 +2,18 @@
 // alone on standard output (the server never shows it again) and a notice
 // with the token's name and id on standard error; the secret is never logged.
 
-#include <algorithm>
-#include <exception>
+#include "wm/commands/token.hpp"
 
 #include "wm/commands/call.hpp"
 #include "wm/commands/families.hpp"
 #include "wm/commands/lookups.hpp"
-#include "wm/commands/message_error.hpp"
 #include "wm/commands/object_segment.hpp"
+#include "wm/commands/shown_once.hpp"
 #include "wm/core/json.hpp"
 #include "wm/output/admin_printers.hpp"
 #include "wm/output/effects.hpp"
 #include "wm/output/table.hpp"
+#include "wm/output/visible_text.hpp"
 
 namespace wm::commands {
 
@@ -44,21 +44,6 @@ int run_list(Call& call) {
     return kExitSuccess;
 }
 
-// The reply's secret when it is a string a terminal shows as typed; a
-// control byte would drive the terminal and cannot be shown unchanged.
-std::optional<std::string> shown_secret(const Json& reply) {
-    if (!reply.is_object()) return std::nullopt;
-    const auto it = reply.find("token");
-    if (it == reply.end() || !it->is_string()) return std::nullopt;
-    const std::string& text = it->get_ref<const std::string&>();
-    const bool control = std::any_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7f;
-    });
-    if (text.empty() || control) return std::nullopt;
-    return text;
-}
-
 int run_create(Call& call) {
     Json body = Json::object();
     body["name"] = call.arg(kName);
@@ -75,22 +60,9 @@ int run_create(Call& call) {
         out.print_json(reply);
         return kExitSuccess;
     }
-    const std::string id = output::json_field_text(reply, "id");
-    const std::string notice = "token " + output::json_field_text(reply, "name") + " (" + id + "): shown once, store it now";
-    const std::optional<std::string> secret = shown_secret(reply);
-    if (!secret) {
-        out.eprintln(notice);
-        throw message_error("the reply holds no token; revoke " + id + " and create another");
-    }
-    try {
-        out.println(*secret);
-    } catch (...) {
-        // The token exists on the server: its id must reach the user so it
-        // can be revoked, even when the secret could not be written.
-        out.eprintln(notice);
-        throw;
-    }
-    out.eprintln(notice);
+    print_secret_once(out, reply,
+                      "token " + output::visible_text(output::json_field_text(reply, "name")) + " (" +
+                          output::visible_text(output::json_field_text(reply, "id")) + "): shown once, store it now");
     return kExitSuccess;
 }
 
@@ -113,6 +85,18 @@ Family token_family() {
         {"token revoke", "Revoke a token", RemoteWrite, &revoke_grammar, &run_revoke},
     };
     return kRows;
+}
+
+void TokenCommand::augment_subcommands(cli::Command& cmd) { add_family(cmd, token_family()); }
+
+TokenCommand TokenCommand::from_arg_matches(const cli::ArgMatches& matches) {
+    const auto name = matches.subcommand_name();
+    if (!name) cli::throw_missing_subcommand();
+    const cli::ArgMatches& sub = *matches.subcommand_matches();
+    if (*name == "list") return {List{}};
+    if (*name == "create") return {Create{kName.read(sub), kServiceAccount.read(sub), kRoles.read(sub), kExpires.read(sub)}};
+    if (*name == "revoke") return {Revoke{kId.read(sub)}};
+    cli::throw_unrecognized_subcommand(*name);
 }
 
 }  // namespace wm::commands

@@ -38,6 +38,11 @@ public:
     bool is_special() const;
     const std::string& username() const { return username_; }
     const std::string& password() const { return password_; }
+    // Drops the user name and the password.
+    void clear_credentials() {
+        username_.clear();
+        password_.clear();
+    }
 
     // Whether the URL has a host (it may be the empty host of "file:///x").
     bool has_host() const { return host_.has_value(); }
