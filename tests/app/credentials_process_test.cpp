@@ -151,12 +151,7 @@ TEST(CredentialsProcess, ATokenThatCannotBeStoredStillNamesItsId) {
     };
     for (const Case& c : cases) {
         RawHttpServer server([&](const RawRequest&) { return RawHttpServer::reply(201, c.reply); });
-        TempDir home;
-        std::vector<std::string> env = wm::testing::isolated_environment();
-        env.push_back("HOME=" + home.path().string());
-        env.push_back("WENDLECTL_SERVER=" + server.url());
-        env.push_back("WENDLECTL_TOKEN=tok-1");
-        Outcome r = wm::testing::spawn_process(WENDLECTL_PATH, c.args, env, std::nullopt, c.stdout_mode);
+        Outcome r = run_wendlectl(server.url(), c.args, c.stdout_mode);
         EXPECT_FALSE(r.signaled) << c.reply;
         EXPECT_EQ(r.code, 1) << c.reply;
         EXPECT_EQ(r.out, "") << c.reply;

@@ -13,13 +13,14 @@
 
 namespace wm::testing {
 
-inline Outcome run_wendlectl(const std::string& server, const std::vector<std::string>& args) {
+inline Outcome run_wendlectl(const std::string& server, const std::vector<std::string>& args,
+                             Stdout mode = Stdout::Captured) {
     api::testing::TempDir home;
     std::vector<std::string> env = isolated_environment();
     env.push_back("HOME=" + home.path().string());
     env.push_back("WENDLECTL_SERVER=" + server);
     env.push_back("WENDLECTL_TOKEN=tok-1");
-    return spawn_process(WENDLECTL_PATH, args, std::move(env));
+    return spawn_process(WENDLECTL_PATH, args, std::move(env), std::nullopt, mode);
 }
 
 // "GET /path?query" of a request.

@@ -16,25 +16,11 @@ namespace {
 using api::ApiMethod;
 using testing::body_of;
 using testing::CommandHarness;
+using testing::expect_sent;
 using testing::Outcome;
+using testing::Sent;
 
 constexpr const char* kUuid = "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9";
-
-struct Sent {
-    ApiMethod method;
-    std::string path;
-    std::optional<std::string> body = std::nullopt;  // compact JSON
-};
-
-void expect_sent(const CommandHarness& h, const std::vector<Sent>& sent, const std::string& what) {
-    ASSERT_EQ(h.requests().size(), sent.size()) << what;
-    for (std::size_t i = 0; i < sent.size(); ++i) {
-        const api::ApiRequest& r = h.requests()[i];
-        EXPECT_EQ(r.method, sent[i].method) << what << " #" << i;
-        EXPECT_EQ(r.path, sent[i].path) << what << " #" << i;
-        EXPECT_EQ(r.body, sent[i].body) << what << " #" << i;
-    }
-}
 
 TEST(UserCommand, ListFetchesEveryPageAndPrintsTheRows) {
     CommandHarness h;

@@ -2,6 +2,8 @@
 // Runs one command line through the real grammar and the family's handler,
 // as the dispatcher does, with a scripted API client and in-memory streams.
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -92,6 +94,24 @@ struct CommandHarness {
 inline Json body_of(const api::ApiRequest& request) {
     if (!request.body) return nullptr;
     return json::parse(*request.body).value();
+}
+
+// One request a command is expected to send.
+struct Sent {
+    api::ApiMethod method;
+    std::string path;
+    std::optional<std::string> body = std::nullopt;  // compact JSON
+};
+
+// The harness's requests are exactly `sent`, in order; `what` names the case.
+inline void expect_sent(const CommandHarness& h, const std::vector<Sent>& sent, const std::string& what) {
+    ASSERT_EQ(h.requests().size(), sent.size()) << what;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const api::ApiRequest& r = h.requests()[i];
+        EXPECT_EQ(r.method, sent[i].method) << what << " #" << i;
+        EXPECT_EQ(r.path, sent[i].path) << what << " #" << i;
+        EXPECT_EQ(r.body, sent[i].body) << what << " #" << i;
+    }
 }
 
 }  // namespace wm::commands::testing

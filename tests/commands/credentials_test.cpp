@@ -23,23 +23,9 @@ namespace {
 
 using api::ApiMethod;
 using testing::CommandHarness;
+using testing::expect_sent;
 using testing::Outcome;
-
-struct Sent {
-    ApiMethod method;
-    std::string path;
-    std::optional<std::string> body = std::nullopt;  // compact JSON
-};
-
-void expect_sent(const CommandHarness& h, const std::vector<Sent>& sent, const std::string& what) {
-    ASSERT_EQ(h.requests().size(), sent.size()) << what;
-    for (std::size_t i = 0; i < sent.size(); ++i) {
-        const api::ApiRequest& r = h.requests()[i];
-        EXPECT_EQ(r.method, sent[i].method) << what << " #" << i;
-        EXPECT_EQ(r.path, sent[i].path) << what << " #" << i;
-        EXPECT_EQ(r.body, sent[i].body) << what << " #" << i;
-    }
-}
+using testing::Sent;
 
 constexpr const char* kAccounts = R"({"items": [{"id": "sa0", "name": "CI-BOT"}, {"id": "sa1", "name": "ci-bot"}]})";
 
