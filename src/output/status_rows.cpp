@@ -7,7 +7,6 @@
 
 namespace wm::output {
 
-using detail::as_i64;
 using detail::at_path;
 using detail::string_or;
 using detail::string_or_empty;
@@ -16,12 +15,6 @@ using detail::text_at;
 namespace {
 
 constexpr std::string_view kEnDash = "\u2013";
-
-std::string seconds_cell(const Json* milliseconds) {
-    auto ms = as_i64(milliseconds);
-    if (!ms) return "-";
-    return detail::fixed_decimals(static_cast<double>(*ms) / 1000.0, 1) + "s";
-}
 
 }  // namespace
 
@@ -52,14 +45,6 @@ std::string suite_run_requester_text(const Json& run) {
     if (name != nullptr && name->is_string()) return name->get<std::string>();
     if (json::string_member(run, "trigger") == "schedule") return "schedule";
     return "-";
-}
-
-// --- test history -----------------------------------------------------------
-
-TableRow test_history_day_row(const Json& day) {
-    return {json_field_text(day, "day"),    json_field_text(day, "passed"),
-            json_field_text(day, "failed"), json_field_text(day, "error"),
-            seconds_cell(json::member(day, "p50_ms")), seconds_cell(json::member(day, "p95_ms"))};
 }
 
 std::string change_set_ref_text(const Json& element) { return "CS-" + json::to_compact(element); }

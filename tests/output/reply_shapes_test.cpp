@@ -12,6 +12,7 @@
 #include "wm/output/runner.hpp"
 #include "wm/output/rows.hpp"
 #include "wm/output/status_rows.hpp"
+#include "wm/output/test_views.hpp"
 
 namespace wm::output {
 namespace {
@@ -77,6 +78,10 @@ TEST(ReplyShapes, BuildersNeverThrow) {
             object_detail_fields(reply);
             suite_run_row(reply);
             test_history_day_row(reply);
+            test_detail_text(reply);
+            format_test_run_detail(reply);
+            format_test_history(reply, "t", 30);
+            format_trial_run(reply);
             rollout_stage_row(reply);
             guardrail_text(reply);
             change_set_ref_text(reply);

@@ -24,22 +24,6 @@ TEST(StatusRows, SuiteRunRow) {
     EXPECT_EQ(suite_run_requester_text(parse(R"({"trigger":"manual"})")), "-");
 }
 
-TEST(StatusRows, HistoryLatencyCells) {
-    struct Case {
-        const char* value;
-        const char* cell;
-    };
-    const Case cases[] = {{"1500", "1.5s"}, {"999", "1.0s"},  {"42", "0.0s"},   {"61234", "61.2s"}, {"12.5", "-"},
-                          {"\"9\"", "-"},   {"-250", "-0.2s"}, {"250", "0.2s"}, {"350", "0.3s"},    {"null", "-"}};
-    for (const Case& c : cases) {
-        Json day = parse(std::string(R"({"day":"2024-05-01","passed":3,"p50_ms":)") + c.value + "}");
-        Row row = test_history_day_row(day);
-        EXPECT_EQ(row[4], c.cell) << c.value;
-        EXPECT_EQ(row[5], "-");
-    }
-    EXPECT_EQ(test_history_day_row(parse("{}")), (Row{"-", "-", "-", "-", "-", "-"}));
-}
-
 TEST(StatusRows, RolloutStagesAndGuardrails) {
     EXPECT_EQ(rollout_stage_row(parse(R"({"idx":0,"name":"canary","state":"baking","agents_applied":2,
         "agents_total":7,"bake_time":"10m","guardrails":[

@@ -97,28 +97,6 @@ Family changeset_family() {
     return kRows;
 }
 
-Family test_family() {
-    static constexpr CommandRow kRows[] = {
-        group("test", "Tests: their runs, trial runs, exploration and the Chrome Recorder import"),
-        unavailable("test list", "Tests with the monitors that run them", RemoteRead),
-        unavailable("test show", "A test with its monitors and latest runs", RemoteRead),
-        unavailable("test runs", "Failed runs of a test, by any monitor or on request", RemoteRead),
-        unavailable("test run-show", "A run; --evidence downloads its evidence", RemoteRead),
-        unavailable("test history", "A test's kept runs per environment: counts, flaky rate and daily durations", RemoteRead),
-        unavailable("test try", "Run a Test file once on an exploration runner", RemoteRun),
-        group("test explore", "Explore a target on an exploration runner"),
-        unavailable("test explore start", "Open a session at URL, or at a Test file's startUrl", RemoteRun),
-        unavailable("test explore do", "Run a script fragment against the session's page", RemoteRun),
-        unavailable("test explore snapshot", "The page without acting", RemoteRun),
-        unavailable("test explore stop", "End the session", RemoteRun),
-        unavailable("test explore list", "Your open sessions", RemoteRead),
-        unavailable("test explore runners", "Exploration runners you may use", RemoteRead),
-        unavailable("test explore pair", "A pairing code and the command that lends this computer as your exploration runner", RemoteWrite),
-        unavailable("test import-chrome", "Convert a Chrome Recorder export into a Test file, and with --interval a Monitor file", LocalStage),
-    };
-    return kRows;
-}
-
 Family suite_family() {
     static constexpr CommandRow kRows[] = {
         group("suite", "Suites and suite runs: a set of tests run once, now, a case per test"),

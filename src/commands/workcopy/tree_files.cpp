@@ -219,9 +219,25 @@ Expected<int> TreeWriter::parent_of(std::string_view spec_path, bool create) {
 }
 
 Expected<void> TreeWriter::write(std::string_view spec_path, std::string_view content, Mode mode) {
+    if (!spec::is_valid_spec_path(spec_path)) {
+        return not_a_spec_path(spec_path).wrap("writing " + display_path(top_path_ / spec_path));
+    }
+    return write_checked(spec_path, content, mode);
+}
+
+Expected<void> TreeWriter::write_file(std::string_view relative, std::string_view content, Mode mode) {
+    for (std::string_view name : split_names(relative)) {
+        if (name.empty() || name == "." || name == "..") {
+            return Error::plain("invalid file name " + quoted(relative))
+                .wrap("writing " + display_path(top_path_ / relative));
+        }
+    }
+    return write_checked(relative, content, mode);
+}
+
+Expected<void> TreeWriter::write_checked(std::string_view spec_path, std::string_view content, Mode mode) {
     const std::filesystem::path target = top_path_ / spec_path;
     auto fail = [&](Error cause) -> Expected<void> { return cause.wrap("writing " + display_path(target)); };
-    if (!spec::is_valid_spec_path(spec_path)) return fail(not_a_spec_path(spec_path));
     auto parent = parent_of(spec_path, true);
     if (!parent) return fail(std::move(parent).error());
     const int dir = *parent;

@@ -46,11 +46,16 @@ public:
 
     // "writing {target}" around the cause.
     Expected<void> write(std::string_view spec_path, std::string_view content, Mode mode = Mode::Replace);
+    // The same for any file below the top ("frames/0007.png"): every
+    // "/"-separated name must be a plain one (not empty, "." or "..").
+    Expected<void> write_file(std::string_view relative, std::string_view content, Mode mode = Mode::Replace);
     // "removing {target}" around the cause; an absent file is no error.
     // Directories left empty are removed, up to but not including the top.
     Expected<void> remove(std::string_view spec_path);
 
 private:
+    // write, once the path is known to be one of plain names.
+    Expected<void> write_checked(std::string_view relative, std::string_view content, Mode mode);
     // The directory holding `spec_path`'s file, opening (and with `create`
     // making) what is missing of the chain. An empty Fd* means absent.
     Expected<int> parent_of(std::string_view spec_path, bool create);

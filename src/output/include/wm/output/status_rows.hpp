@@ -20,9 +20,6 @@ std::string suite_run_status_text(const Json& run);
 // The requester's display name, "schedule" for a scheduled run, else "-".
 std::string suite_run_requester_text(const Json& run);
 
-// DAY, PASSED, FAILED, ERROR, P50, P95 (latencies as seconds with one decimal).
-TableRow test_history_day_row(const Json& day);
-
 // "CS-{}" with the element's compact JSON.
 std::string change_set_ref_text(const Json& element);
 
