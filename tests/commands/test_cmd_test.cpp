@@ -369,6 +369,46 @@ TEST_F(TestCommands, ALinkToAnAncestorIsWalkedOnce) {
     EXPECT_EQ(files[0].path, "test-modules/a.toml");
 }
 
+TEST_F(TestCommands, WhichModulesDirectoryIsWalked) {
+    auto paths = [](const std::vector<ModuleFile>& files) {
+        Words out;
+        for (const ModuleFile& file : files) out.push_back(file.path + "=" + file.content);
+        return out;
+    };
+    // Outside a working copy: next to the file, then up to three directories above it, then the current one.
+    dir.write("work/a/test-modules/m.toml", "a");
+    dir.write("work/test-modules/m.toml", "cwd");
+    dir.write("work/a/b/c/d/e/check.toml", "");
+    EXPECT_EQ(paths(collect_test_modules(work(), "a/b/c/d/check.toml")), Words{"test-modules/m.toml=a"});
+    EXPECT_EQ(paths(collect_test_modules(work(), "a/b/c/d/e/check.toml")), Words{"test-modules/m.toml=cwd"});
+    dir.write("work/a/b/c/d/e/test-modules/m.toml", "beside");
+    EXPECT_EQ(paths(collect_test_modules(work(), "a/b/c/d/e/check.toml")), Words{"test-modules/m.toml=beside"});
+    // In a working copy only the root's.
+    dir.write("wc/.wendlemarch/base.json", R"({"revision": 3})");
+    dir.write("wc/tests/test-modules/m.toml", "beside");
+    EXPECT_TRUE(collect_test_modules(dir / "wc", "tests/check.toml").empty());
+    dir.write("wc/test-modules/m.toml", "root");
+    EXPECT_EQ(paths(collect_test_modules(dir / "wc", "tests/check.toml")), Words{"test-modules/m.toml=root"});
+}
+
+TEST_F(TestCommands, TheWorkingCopysEnvironmentIsTheFirstValidOneOfThatName) {
+    EXPECT_FALSE(load_working_copy_environments(work(), "staging"));
+    dir.write("wc/.wendlemarch/base.json", R"({"revision": 3})");
+    EXPECT_FALSE(load_working_copy_environments(dir / "wc", "staging"));
+    std::string other = kEnvironment;
+    other.replace(other.find("staging"), 7, "prod");
+    dir.write("wc/environments/a-broken.toml", std::string(kEnvironment) + "nonsense = ");
+    dir.write("wc/environments/b-test.toml", test_document("staging"));
+    dir.write("wc/environments/c-prod.toml", other);
+    dir.write("wc/environments/eu/staging.toml", kEnvironment);
+    dir.write("wc/environments/z.toml", kEnvironment);
+    auto found = load_working_copy_environments(dir / "wc" / "tests", "staging");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->first, "environments/eu/staging.toml");
+    EXPECT_EQ(found->second, kEnvironment);
+    EXPECT_FALSE(load_working_copy_environments(dir / "wc", "Staging"));
+}
+
 TEST_F(TestCommands, TryResultDecidesTheExitCodeInBothModes) {
     dir.write("work/check.toml", test_document("check"));
     const std::pair<const char*, int> cases[] = {
