@@ -16,6 +16,7 @@ using wm::api::testing::RawHttpServer;
 using wm::api::testing::RawRequest;
 using wm::api::testing::TempDir;
 using wm::testing::Outcome;
+using wm::testing::run_wendlectl;
 using wm::testing::target_of;
 
 TEST(TestProcess, TryInAWorkingCopyWritesResultsThenExitsThreeForAFailedRun) {
@@ -40,13 +41,8 @@ startUrl = "https://shop.example/"
             "runner": {"name": "r1"}, "steps": [{"result": "failed", "name": "open", "error": "timeout"}],
             "evidence": [{"part": "final.png", "data": "AAE="}]})");
     });
-    TempDir home;
-    std::vector<std::string> env = wm::testing::isolated_environment();
-    env.push_back("HOME=" + home.path().string());
-    env.push_back("WENDLECTL_SERVER=" + server.url());
-    env.push_back("WENDLECTL_TOKEN=tok-1");
-    Outcome r = wm::testing::spawn_process(WENDLECTL_PATH, {"test", "try", "check.toml", "--out", "res"}, env,
-                                           std::nullopt, wm::testing::Stdout::Captured, dir / "wc" / "tests");
+    Outcome r = run_wendlectl(server.url(), {"test", "try", "check.toml", "--out", "res"},
+                              wm::testing::Stdout::Captured, dir / "wc" / "tests");
     EXPECT_EQ(r.code, 3) << r.err;
     EXPECT_EQ(r.err, "");
     const std::string res = (dir / "wc" / "tests" / "res").string();
