@@ -163,6 +163,7 @@ std::optional<std::string> part_file_name(std::string_view name) {
 }
 
 std::vector<fs::path> write_trial_results(const fs::path& directory, const Json& reply) {
+    if (!reply.is_object()) throw Error::plain("the server's answer to the trial run is not a JSON object");
     auto top = tree::open_directory(directory, true);
     if (!top) throw std::move(top).error().wrap("creating " + display_path(directory));
     tree::TreeWriter writer(std::move(*top), directory);

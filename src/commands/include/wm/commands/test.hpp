@@ -155,7 +155,7 @@ int trial_exit_code(const Json& reply);
 // each evidence part decoded from base64 under the last component of its
 // name, its text beside it as "{stem}.txt", then result.json (the reply
 // without the part data, pretty, keys in byte order). The written paths,
-// result.json first.
+// result.json first. A reply that is not an object is refused.
 std::vector<std::filesystem::path> write_trial_results(const std::filesystem::path& directory, const Json& reply);
 
 // The last "/"-separated piece of a part name that is neither empty nor ".";
