@@ -16,7 +16,6 @@
 #include "wm/core/file_read.hpp"
 #include "wm/core/io_error.hpp"
 #include "wm/core/json.hpp"
-#include "wm/core/utf8.hpp"
 #include "wm/spec/base64.hpp"
 #include "wm/spec/js_module.hpp"
 #include "wm/spec/validate.hpp"
@@ -27,15 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The whole file as UTF-8 text, at most the size of a spec file; the error
-// is the cause alone, for the caller to name the file.
-Expected<std::string> read_text(const fs::path& path) {
-    Expected<std::string> bytes = read_file_bytes(path, kMaxSpecFileBytes);
-    if (!bytes) return bytes;
-    if (bytes->size() > kMaxSpecFileBytes) return Error::plain("larger than 16 MiB");
-    if (!utf8::is_valid(*bytes)) return Error::plain("stream did not contain valid UTF-8");
-    return bytes;
-}
+// The whole text of a regular file of at most the size of a spec file; the
+// error is the cause alone, for the caller to name the file. A FIFO is
+// refused rather than waited for.
+Expected<std::string> read_text(const fs::path& path) { return wm::read_text_file(path, kMaxSpecFileBytes); }
 
 WorkingCopy* found(std::optional<WorkingCopy>& copy) { return copy ? &*copy : nullptr; }
 
