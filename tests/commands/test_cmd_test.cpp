@@ -335,6 +335,9 @@ TEST_F(TestCommands, TryInAWorkingCopySendsTheRootRelativePathAndItsEnvironment)
     EXPECT_EQ(r.err, "error: x.toml is a Layer, not a Test\n");
     r = run({"test", "try", "missing.toml"}, dir / "wc");
     EXPECT_EQ(r.err, "error: missing.toml: No such file or directory (os error 2)\n");
+    ASSERT_EQ(::mkfifo((dir / "wc" / "tests" / "pipe.toml").c_str(), 0600), 0);
+    r = run({"test", "try", "tests/pipe.toml"}, dir / "wc");
+    EXPECT_EQ(r.err, "error: tests/pipe.toml: not a regular file\n");
     dir.write("wc/tests/bad.toml", "kind = ");
     r = run({"test", "try", "tests/bad.toml"}, dir / "wc");
     EXPECT_EQ(r.code, 1);
