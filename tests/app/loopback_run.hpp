@@ -3,7 +3,9 @@
 // the server and a token from the environment; and the request target the
 // server saw.
 
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,14 +15,21 @@
 
 namespace wm::testing {
 
+// Runs in `cwd` when one is given.
 inline Outcome run_wendlectl(const std::string& server, const std::vector<std::string>& args,
-                             Stdout mode = Stdout::Captured) {
+                             Stdout mode = Stdout::Captured,
+                             const std::optional<std::filesystem::path>& cwd = std::nullopt) {
     api::testing::TempDir home;
     std::vector<std::string> env = isolated_environment();
     env.push_back("HOME=" + home.path().string());
     env.push_back("WENDLECTL_SERVER=" + server);
     env.push_back("WENDLECTL_TOKEN=tok-1");
-    return spawn_process(WENDLECTL_PATH, args, std::move(env), std::nullopt, mode);
+    return spawn_process(WENDLECTL_PATH, args, std::move(env), std::nullopt, mode, cwd);
+}
+
+inline Outcome run_wendlectl(const std::string& server, const std::vector<std::string>& args,
+                             const std::filesystem::path& cwd) {
+    return run_wendlectl(server, args, Stdout::Captured, cwd);
 }
 
 // "GET /path?query" of a request.
