@@ -314,11 +314,26 @@ TEST_F(Previews, RestorePutsFilesBackAndLeavesTheBaseAlone) {
               "    {\n      \"deleted\": true,\n      \"path\": \"layers/old.toml\",\n      \"revision\": 7\n    }\n"
               "  ]\n}\n");
 
-    RawHttpServer unknown = serve({});
-    r = run_wendlectl(unknown.url(), {"restore", "--revision", "7", "layers/web.toml"}, wc);
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "error: revision 7 does not exist\n");
-    EXPECT_EQ(TempDir::read(wc / "layers/web.toml"), "# web at r7\n");
+    // Answers that are not the file leave it as it is.
+    const std::string file = "GET /api/v1/spec/revisions/7/files?path=layers%2Fweb.toml";
+    struct Refusal {
+        RawHttpServer server;
+        std::string err;
+    };
+    Refusal refusals[] = {
+        {serve({}), "revision 7 does not exist"},
+        {serve({{file, {200, "# caf\xe9\n"}}}), "the server's answer for layers/web.toml at r7 is not UTF-8 text"},
+        {RawHttpServer([](const RawRequest&) {
+             return RawHttpServer::reply(200, "<html>Sign in</html>", "content-type: Text/HTML; charset=utf-8\r\n");
+         }),
+         "the server's answer for layers/web.toml at r7 is an HTML page, not the file"},
+    };
+    for (const Refusal& refusal : refusals) {
+        r = run_wendlectl(refusal.server.url(), {"restore", "--revision", "7", "layers/web.toml"}, wc);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, "error: " + refusal.err + "\n");
+        EXPECT_EQ(TempDir::read(wc / "layers/web.toml"), "# web at r7\n");
+    }
     EXPECT_EQ(listing(wc / ".wendlemarch"), base_before);
 }
 

@@ -3,6 +3,7 @@
 // tree and base.json stay as they are, so a restored file still shows in
 // `status` when it differs from its base.
 
+#include <cctype>
 #include <limits>
 
 #include "wm/api/json_calls.hpp"
@@ -54,6 +55,20 @@ std::vector<std::string> spec_paths_of(const WorkingCopy& wc, const output::Outp
     return out;
 }
 
+// Whether the answer declares itself an HTML page ("text/html", any case,
+// parameters after ";" ignored).
+bool is_html(const api::ApiResponse& answer) {
+    std::string_view media = answer.header("content-type").value_or("");
+    media = media.substr(0, media.find(';'));
+    while (!media.empty() && media.back() == ' ') media.remove_suffix(1);
+    constexpr std::string_view kHtml = "text/html";
+    if (media.size() != kHtml.size()) return false;
+    for (std::size_t i = 0; i < media.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(media[i])) != kHtml[i]) return false;
+    }
+    return true;
+}
+
 // The file's text at the revision, or nothing when the revision does not
 // have it.
 std::optional<std::string> content_at(const Call& call, std::int64_t revision, const std::string& rel) {
@@ -65,8 +80,10 @@ std::optional<std::string> content_at(const Call& call, std::int64_t revision, c
     api::ApiClient& client = api_client(call);
     const api::ApiResponse answer = api::send_with_retry(client, request(), call.interrupt());
     if (answer.status == 200) {
-        if (!utf8::is_valid(answer.body))
-            throw Error("the server's text of " + rel + " at r" + std::to_string(revision) + " is not UTF-8");
+        const std::string what = "the server's answer for " + rel + " at r" + std::to_string(revision);
+        // A sign-in or proxy page must not replace the file.
+        if (is_html(answer)) throw Error(what + " is an HTML page, not the file");
+        if (!utf8::is_valid(answer.body)) throw Error(what + " is not UTF-8 text");
         return answer.body;
     }
     if (answer.status == 404) {
