@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
+#include "printed.hpp"
 #include "wm/core/json.hpp"
-#include "wm/output/io.hpp"
 #include "wm/output/preview_printers.hpp"
 
 namespace wm::output {
@@ -74,17 +73,10 @@ TEST(ImpactSummary, LeavesOutWhatTheReplyLacks) {
 }
 
 TEST(ValidateReport, SummarisesWhatTheReplyHolds) {
-    auto printed = [](const Json& reply, const FileFilter& filter, bool ok, bool json_mode) {
-        OutputContext ctx;
-        auto out = std::make_unique<StringWriter>();
-        StringWriter* text = out.get();
-        ctx.stdout_writer = std::move(out);
-        ctx.stderr_writer = std::make_unique<StringWriter>();
-        ctx.json = json_mode;
-        print_validate_report(ctx, reply, filter, ok);
-        return text->text;
+    auto report = [](const Json& reply, const FileFilter& filter, bool ok, bool json_mode) {
+        return printed([&](const OutputContext& ctx) { print_validate_report(ctx, reply, filter, ok); }, json_mode);
     };
-    EXPECT_EQ(printed(parse(R"({"ok": false})"), {}, false, false), "failed: 0 file(s) changed, 0 artifact(s) rendered\n");
+    EXPECT_EQ(report(parse(R"({"ok": false})"), {}, false, false), "failed: 0 file(s) changed, 0 artifact(s) rendered\n");
 
     // Errors outside the filter are counted, warnings there dropped, and
     // elements that are no diagnostics neither printed nor counted.
@@ -96,10 +88,10 @@ TEST(ValidateReport, SummarisesWhatTheReplyHolds) {
           {"severity": "error", "file": "c.toml"},
           {"level": "spec", "severity": "info", "code": "c", "message": "m", "file": "a.toml"}]})");
     const FileFilter only_a = [](std::string_view file) { return file == "a.toml"; };
-    EXPECT_EQ(printed(reply, only_a, true, false),
+    EXPECT_EQ(report(reply, only_a, true, false),
               "info [spec] a.toml: m (c)\n"
               "ok: 0 file(s) changed, 2 artifact(s) rendered; 2 error(s) in other files\n");
-    EXPECT_EQ(printed(reply, only_a, true, true), json::to_pretty(reply) + "\n");
+    EXPECT_EQ(report(reply, only_a, true, true), json::to_pretty(reply) + "\n");
 }
 
 }  // namespace
