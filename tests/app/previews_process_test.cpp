@@ -357,16 +357,29 @@ TEST_F(Previews, RestoreTouchesSpecFilesOnly) {
 }
 
 TEST_F(Previews, RestoreNeverWritesThroughALink) {
-    // layers/ is a link to a directory outside the working copy: the restored
-    // file may not land there.
-    fs::remove_all(wc / "layers");
     fs::create_directories(dir / "elsewhere");
+    dir.write("elsewhere/target.toml", "# not yours\n");
+    RawHttpServer server = serve({{"GET /api/v1/spec/revisions/7/files?path=layers%2Fweb.toml", {200, "# r7\n"}},
+                                  {"GET /api/v1/spec/revisions/7", {200, "{}"}}});
+
+    // A link at the name is replaced by the file, or removed, never followed.
+    for (const std::string& file : {"layers/web.toml", "layers/db.toml"}) {
+        fs::remove(wc / file);
+        fs::create_symlink(dir / "elsewhere/target.toml", wc / file);
+        Outcome r = run_wendlectl(server.url(), {"restore", "--revision", "7", file}, wc);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_FALSE(fs::is_symlink(wc / file)) << file;
+    }
+    EXPECT_EQ(TempDir::read(wc / "layers/web.toml"), "# r7\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(wc / "layers/db.toml")));
+
+    // A linked directory on the way is refused.
+    fs::remove_all(wc / "layers");
     fs::create_directory_symlink(dir / "elsewhere", wc / "layers");
-    RawHttpServer server = serve({{"GET /api/v1/spec/revisions/7/files?path=layers%2Fweb.toml", {200, "# r7\n"}}});
     Outcome r = run_wendlectl(server.url(), {"restore", "--revision", "7", "layers/web.toml"}, wc);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("writing " + (wc / "layers/web.toml").string()), std::string::npos) << r.err;
-    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+    EXPECT_EQ(listing(dir / "elsewhere"), std::vector<std::string>{"target.toml=# not yours\n"});
 }
 
 TEST_F(Previews, ServerTroubleEndsTheCommandReadably) {
