@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "loopback_run.hpp"
+#include "tree_listing.hpp"
 
 namespace {
 
@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 using wm::api::testing::RawHttpServer;
 using wm::api::testing::RawRequest;
 using wm::api::testing::TempDir;
+using wm::api::testing::tree_listing;
 using wm::testing::Outcome;
 using wm::testing::run_wendlectl;
 using wm::testing::target_of;
@@ -39,15 +40,6 @@ RawHttpServer serve(const Replies& replies) {
 std::vector<std::string> targets(const RawHttpServer& server) {
     std::vector<std::string> out;
     for (const RawRequest& r : server.requests()) out.push_back(target_of(r));
-    return out;
-}
-
-// Every entry below `root`, with file contents, for "nothing changed".
-std::vector<std::string> listing(const fs::path& root) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        out.push_back(fs::relative(e.path(), root).string() + (e.is_directory() ? "/" : "=" + TempDir::read(e)));
-    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -289,7 +281,7 @@ TEST_F(Previews, LogAsksAboutTheWorkingCopyPath) {
 TEST_F(Previews, RestorePutsFilesBackAndLeavesTheBaseAlone) {
     edit();
     dir.write("wc/layers/old.toml", "# old\n");
-    const std::vector<std::string> base_before = listing(wc / ".wendlemarch");
+    const std::vector<std::string> base_before = tree_listing(wc / ".wendlemarch");
     RawHttpServer server = serve({
         {"GET /api/v1/spec/revisions/7/files?path=layers%2Fweb.toml", {200, "# web at r7\n"}},
         {"GET /api/v1/spec/revisions/7", {200, R"({"revision": 7})"}},
@@ -299,7 +291,7 @@ TEST_F(Previews, RestorePutsFilesBackAndLeavesTheBaseAlone) {
     EXPECT_EQ(r.out, "restored layers/web.toml from r7\nremoved (absent at) layers/old.toml from r7\n");
     EXPECT_EQ(TempDir::read(wc / "layers/web.toml"), "# web at r7\n");
     EXPECT_FALSE(fs::exists(wc / "layers/old.toml"));
-    EXPECT_EQ(listing(wc / ".wendlemarch"), base_before);
+    EXPECT_EQ(tree_listing(wc / ".wendlemarch"), base_before);
     EXPECT_EQ(targets(server), (std::vector<std::string>{"GET /api/v1/spec/revisions/7/files?path=layers%2Fweb.toml",
                                                          "GET /api/v1/spec/revisions/7/files?path=layers%2Fold.toml",
                                                          "GET /api/v1/spec/revisions/7"}));
@@ -334,12 +326,12 @@ TEST_F(Previews, RestorePutsFilesBackAndLeavesTheBaseAlone) {
         EXPECT_EQ(r.err, "error: " + refusal.err + "\n");
         EXPECT_EQ(TempDir::read(wc / "layers/web.toml"), "# web at r7\n");
     }
-    EXPECT_EQ(listing(wc / ".wendlemarch"), base_before);
+    EXPECT_EQ(tree_listing(wc / ".wendlemarch"), base_before);
 }
 
 TEST_F(Previews, RestoreTouchesSpecFilesOnly) {
     dir.write("wc/notes.txt", "mine\n");
-    const std::vector<std::string> before = listing(wc);
+    const std::vector<std::string> before = tree_listing(wc);
     // A server that would hand out anything: nothing may reach it.
     RawHttpServer server([](const RawRequest&) { return RawHttpServer::reply(404, "{}"); });
     for (const std::string path : {".wendlemarch/base.json", "notes.txt", "layers", ".", "layers/../../x.toml"}) {
@@ -351,7 +343,7 @@ TEST_F(Previews, RestoreTouchesSpecFilesOnly) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_TRUE(server.requests().empty());
-    EXPECT_EQ(listing(wc), before);
+    EXPECT_EQ(tree_listing(wc), before);
     Outcome r = run_wendlectl(server.url(), {"restore", "--revision", "7"}, outside);
     EXPECT_EQ(r.err, "error: not in a working copy (run `wendlectl spec pull` first)\n");
 }
@@ -379,7 +371,7 @@ TEST_F(Previews, RestoreNeverWritesThroughALink) {
     Outcome r = run_wendlectl(server.url(), {"restore", "--revision", "7", "layers/web.toml"}, wc);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("writing " + (wc / "layers/web.toml").string()), std::string::npos) << r.err;
-    EXPECT_EQ(listing(dir / "elsewhere"), std::vector<std::string>{"target.toml=# not yours\n"});
+    EXPECT_EQ(tree_listing(dir / "elsewhere"), std::vector<std::string>{"target.toml=# not yours\n"});
 }
 
 TEST_F(Previews, ServerTroubleEndsTheCommandReadably) {
