@@ -3,7 +3,9 @@
 // the server and a token from the environment; and the request target the
 // server saw.
 
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 
 namespace wm::testing {
 
+// Runs in `cwd` when one is given.
 inline Outcome run_wendlectl(const std::string& server, const std::vector<std::string>& args,
                              Stdout mode = Stdout::Captured,
                              const std::optional<std::filesystem::path>& cwd = std::nullopt) {
@@ -22,6 +25,11 @@ inline Outcome run_wendlectl(const std::string& server, const std::vector<std::s
     env.push_back("WENDLECTL_SERVER=" + server);
     env.push_back("WENDLECTL_TOKEN=tok-1");
     return spawn_process(WENDLECTL_PATH, args, std::move(env), std::nullopt, mode, cwd);
+}
+
+inline Outcome run_wendlectl(const std::string& server, const std::vector<std::string>& args,
+                             const std::filesystem::path& cwd) {
+    return run_wendlectl(server, args, Stdout::Captured, cwd);
 }
 
 // "GET /path?query" of a request.

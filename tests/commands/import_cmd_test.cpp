@@ -46,7 +46,7 @@ constexpr std::string_view kCpuConf = R"([[inputs.exec]]
   commands = ["/usr/bin/b"]
 )";
 
-using testing::tree_listing;
+using api::testing::tree_listing;
 
 // A working copy at wc/ (with a subdirectory sub/) and a configuration
 // directory conf/ beside it.

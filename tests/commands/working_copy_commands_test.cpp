@@ -52,7 +52,7 @@ std::vector<std::string> paths_of(const std::vector<api::ApiRequest>& requests) 
     return out;
 }
 
-using testing::tree_listing;
+using api::testing::tree_listing;
 
 struct WorkingCopyCommands : ::testing::Test {
     TempDir dir;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "printed.hpp"
 #include "wm/core/json.hpp"
 #include "wm/output/integration_printers.hpp"
 #include "wm/output/io.hpp"
@@ -13,18 +14,6 @@ namespace wm::output {
 namespace {
 
 Json parse(std::string_view text) { return json::parse(text).value(); }
-
-// What a printer writes to standard output, in table mode or JSON mode.
-std::string printed(const std::function<void(const OutputContext&)>& print, bool json_mode = false) {
-    OutputContext ctx;
-    auto out = std::make_unique<StringWriter>();
-    StringWriter* text = out.get();
-    ctx.stdout_writer = std::move(out);
-    ctx.stderr_writer = std::make_unique<StringWriter>();
-    ctx.json = json_mode;
-    print(ctx);
-    return text->text;
-}
 
 const char* const kEmptyRunSummary =
     "run:      -\n"

@@ -4,7 +4,6 @@
 // deleting its placeholder here and defining the same function in the
 // family's folder.
 
-#include "wm/commands/validate.hpp"
 #include "wm/commands/families.hpp"
 
 namespace wm::commands {
@@ -33,51 +32,9 @@ Family diff_family() {
     return kRows;
 }
 
-Family log_family() {
-    static constexpr CommandRow kRows[] = {
-        unavailable("log", "Revisions that changed a file, or the whole spec", RemoteRead),
-    };
-    return kRows;
-}
-
-Family restore_family() {
-    static constexpr CommandRow kRows[] = {
-        unavailable("restore", "Write the files' content at revision N into the working copy", LocalStage),
-    };
-    return kRows;
-}
-
 Family rebase_family() {
     static constexpr CommandRow kRows[] = {
         unavailable("rebase", "Move the working copy to the latest revision, merging the overlay three-way", LocalStage),
-    };
-    return kRows;
-}
-
-Family validate_family() {
-    static constexpr CommandRow kRows[] = {
-        unavailable("validate", "L0\u2013L2 diagnostics of the base plus the overlay", RemoteRead, &ValidateArgs::augment_args),
-    };
-    return kRows;
-}
-
-Family render_family() {
-    static constexpr CommandRow kRows[] = {
-        unavailable("render", "Render the config of a host's agent", RemoteRead),
-    };
-    return kRows;
-}
-
-Family explain_family() {
-    static constexpr CommandRow kRows[] = {
-        unavailable("explain", "Provenance of an instance or option", RemoteRead),
-    };
-    return kRows;
-}
-
-Family impact_family() {
-    static constexpr CommandRow kRows[] = {
-        unavailable("impact", "The impact set and the approval requirements that would apply", RemoteRead),
     };
     return kRows;
 }

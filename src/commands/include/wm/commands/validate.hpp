@@ -1,6 +1,6 @@
 #pragma once
-// The argument record of `wendlectl validate`, whose family is the working
-// copy's. Its grammar is known before the family is built.
+// The argument record of `wendlectl validate`, one of the previews
+// (src/commands/preview/).
 
 #include <string>
 #include <vector>

@@ -9,7 +9,7 @@
 
 #include "temp_dir.hpp"
 
-namespace wm::commands::testing {
+namespace wm::api::testing {
 
 // Sorted "{relative path}/" for directories and "{relative path}={content}"
 // for everything else; an absent directory lists nothing.
@@ -18,9 +18,9 @@ inline std::vector<std::string> tree_listing(const std::filesystem::path& root) 
     if (!std::filesystem::exists(root)) return out;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root))
         out.push_back(std::filesystem::relative(e.path(), root).string() +
-                      (e.is_directory() ? "/" : "=" + api::testing::TempDir::read(e)));
+                      (e.is_directory() ? "/" : "=" + TempDir::read(e)));
     std::sort(out.begin(), out.end());
     return out;
 }
 
-}  // namespace wm::commands::testing
+}  // namespace wm::api::testing
