@@ -8,6 +8,8 @@
 #include "wm/commands/call.hpp"
 #include "wm/commands/families.hpp"
 #include "wm/commands/import.hpp"
+#include "wm/importers/otelcol/otelcol.hpp"
+#include "wm/importers/vector/vector.hpp"
 
 namespace wm::commands {
 
@@ -19,6 +21,16 @@ int run_import_telegraf(Call& call) {
     return run_telegraf_import(ImportTelegrafArgs::from_arg_matches(call.args()), call.out());
 }
 
+int run_import_vector(Call& call) {
+    return run_path_import(ImportVectorArgs::from_arg_matches(call.args()), call.out(),
+                           &importers::vector::import_vector);
+}
+
+int run_import_otelcol(Call& call) {
+    return run_path_import(ImportVectorArgs::from_arg_matches(call.args()), call.out(),
+                           one_layer(&importers::otelcol::import_otelcol));
+}
+
 }  // namespace
 
 Family import_family() {
@@ -27,13 +39,13 @@ Family import_family() {
         {"import telegraf", "Turn a Telegraf config directory into layers", LocalStage,
          &ImportTelegrafArgs::augment_args, &run_import_telegraf},
         {"import vector", "Turn a Vector config file or config directory into layers", LocalStage,
-         &ImportVectorArgs::augment_args, &run_unavailable},
+         &ImportVectorArgs::augment_args, &run_import_vector},
         {"import logstash", "Turn a Logstash pipeline config file or directory into layers", LocalStage,
          &ImportLogstashArgs::augment_args, &run_unavailable},
         {"import alloy", "Turn an Alloy config file, or a directory Alloy loads as one, into a layer", LocalStage,
          &ImportVectorArgs::augment_args, &run_unavailable},
         {"import otelcol", "Turn an OpenTelemetry Collector YAML config file into a layer", LocalStage,
-         &ImportVectorArgs::augment_args, &run_unavailable},
+         &ImportVectorArgs::augment_args, &run_import_otelcol},
         {"import hiera",
          "Turn a Hiera 5 hierarchy's telegraf::* data into Telegraf layers, a precedence band per level", LocalStage,
          &ImportHieraArgs::augment_args, &run_unavailable},

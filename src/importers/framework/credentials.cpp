@@ -78,7 +78,7 @@ bool is_credential_key(std::string_view key) {
         if (k == name) return true;
     }
     return ends_with(k, "password") || ends_with(k, "passphrase") || ends_with(k, "_secret") ||
-           ends_with(k, "_token");
+           ends_with(k, "_token") || ends_with(k, "_api_key");
 }
 
 bool is_credential_reference(std::string_view value) {

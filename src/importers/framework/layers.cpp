@@ -105,6 +105,10 @@ Error parse_error_at_line(std::string_view source, const Error& toml_error) {
     return parse_error(std::string(source) + ": not valid TOML" + location + ": " + message, line);
 }
 
+Error no_components_to_import_error(std::string_view source) {
+    return Error(std::string(source) + ": no components to import");
+}
+
 Error not_toml(std::string_view reason) {
     return Error("not representable as TOML: " + std::string(reason), std::make_shared<NotToml>());
 }

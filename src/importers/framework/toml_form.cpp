@@ -9,12 +9,28 @@
 #include <toml++/toml.h>
 
 #include "wm/core/json.hpp"
+#include "wm/core/quoted.hpp"
 #include "wm/core/toml_string.hpp"
 #include "wm/importers/framework/layers.hpp"
 
 namespace wm::importers {
 
 namespace {
+
+// toml++ writes a key of letters, digits, "-" and "_" bare even when it also
+// holds a line break, a tab or a single quote, which no reader takes back.
+bool misprinted_key(std::string_view key) {
+    bool special = false;
+    for (char c : key) {
+        if (c == '\n' || c == '\t' || c == '\'') {
+            special = true;
+        } else if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '_')) {
+            return false;
+        }
+    }
+    return special;
+}
 
 // The TOML node of a spec value, or the reason there is none.
 std::unique_ptr<toml::node> to_node(const Json& value, std::string& reason) {
@@ -44,6 +60,10 @@ std::unique_ptr<toml::node> to_node(const Json& value, std::string& reason) {
         case Json::value_t::object: {
             auto table = std::make_unique<toml::table>();
             for (const auto& [key, element] : value.items()) {
+                if (misprinted_key(key)) {
+                    reason = "key " + quoted(key) + " cannot be written";
+                    return nullptr;
+                }
                 auto node = to_node(element, reason);
                 if (!node) return nullptr;
                 table->insert(key, std::move(*node));
@@ -58,8 +78,8 @@ std::unique_ptr<toml::node> to_node(const Json& value, std::string& reason) {
     return nullptr;
 }
 
-constexpr toml::format_flags kFlags = toml::format_flags::allow_literal_strings |
-                                      toml::format_flags::allow_unicode_strings |
+// No literal strings: toml++ picks them for texts with line breaks too.
+constexpr toml::format_flags kFlags = toml::format_flags::allow_unicode_strings |
                                       toml::format_flags::allow_real_tabs_in_strings |
                                       toml::format_flags::indentation;
 
@@ -118,6 +138,26 @@ std::string toml_value_text(const Json& value) {
         case Json::value_t::discarded: break;
     }
     return json::to_compact(value);
+}
+
+namespace {
+
+void date_times_at(Json& value, std::string_view key, const std::string& path, std::vector<std::string>& warnings) {
+    auto join = [&](const std::string& piece) { return path.empty() ? piece : path + "." + piece; };
+    if (value.is_object()) {
+        for (auto& [child_key, child] : value.items()) date_times_at(child, key, join(child_key), warnings);
+    } else if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i) date_times_at(value[i], key, join(std::to_string(i)), warnings);
+    } else if (value.is_binary()) {
+        value = toml_value_text(value);
+        warnings.push_back(std::string(key) + ": option " + path + " is a TOML date-time; imported as text");
+    }
+}
+
+}  // namespace
+
+void date_times_as_text(Json& options, std::string_view instance_key, std::vector<std::string>& warnings) {
+    date_times_at(options, instance_key, "", warnings);
 }
 
 }  // namespace wm::importers

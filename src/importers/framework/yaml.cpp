@@ -409,13 +409,13 @@ Error located(std::string_view name, const std::string& message, const YAML::Mar
 
 }  // namespace
 
-Expected<Json> read_yaml_value(std::string_view name, std::string_view text, YamlSchema schema) {
+Expected<std::optional<Json>> read_yaml_document(std::string_view name, std::string_view text, YamlSchema schema) {
     MemoryBuffer buffer(text);
     std::istream in(&buffer);
     Builder builder(schema == YamlSchema::CoreWithYaml11Booleans);
     try {
         YAML::Parser parser(in);
-        if (!parser.HandleNextDocument(builder)) return Json(nullptr);
+        if (!parser.HandleNextDocument(builder)) return std::optional<Json>();
         while (parser.HandleNextDocument(builder)) {
         }
     } catch (const Stop& stop) {
@@ -423,8 +423,14 @@ Expected<Json> read_yaml_value(std::string_view name, std::string_view text, Yam
     } catch (const YAML::Exception& e) {
         return located(name, e.msg, e.mark);
     }
-    if (!builder.result) return Json(nullptr);
-    return std::move(*builder.result);
+    if (!builder.result) return std::optional<Json>(Json(nullptr));
+    return std::optional<Json>(std::move(*builder.result));
+}
+
+Expected<Json> read_yaml_value(std::string_view name, std::string_view text, YamlSchema schema) {
+    auto document = read_yaml_document(name, text, schema);
+    if (!document) return std::move(document).error();
+    return document->value_or(Json(nullptr));
 }
 
 }  // namespace wm::importers

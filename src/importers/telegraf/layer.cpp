@@ -88,21 +88,8 @@ private:
     }
 
     void add_instance(const std::string& key, Json options) {
-        date_times_as_text(options, key, "");
+        date_times_as_text(options, key, warnings);
         instances[key] = Json{{"options", std::move(options)}};
-    }
-
-    // TOML date-times have no spec value: they are kept as their TOML text.
-    void date_times_as_text(Json& value, const std::string& key, const std::string& path) {
-        auto join = [&](const std::string& piece) { return path.empty() ? piece : path + "." + piece; };
-        if (value.is_object()) {
-            for (auto& [child_key, child] : value.items()) date_times_as_text(child, key, join(child_key));
-        } else if (value.is_array()) {
-            for (std::size_t i = 0; i < value.size(); ++i) date_times_as_text(value[i], key, join(std::to_string(i)));
-        } else if (value.is_binary()) {
-            value = toml_value_text(value);
-            warnings.push_back(key + ": option " + path + " is a TOML date-time; imported as text");
-        }
     }
 };
 

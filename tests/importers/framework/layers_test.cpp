@@ -7,6 +7,7 @@
 #include "wm/core/toml_text.hpp"
 #include "wm/importers/framework/credentials.hpp"
 #include "wm/importers/framework/layers.hpp"
+#include "wm/importers/framework/toml_form.hpp"
 
 namespace {
 
@@ -201,6 +202,26 @@ TEST(ImportDocuments, NotRepresentableAsToml) {
     EXPECT_NE(doc.error().find_payload<NotToml>(), nullptr);
 }
 
+// Texts of agent configurations (programs, templates) hold line breaks,
+// tabs and quotes: the plain writer's text reads back to the same values.
+TEST(ImportDocuments, PlainTextReadsBack) {
+    const Json table = Json::parse(R"({"source": ". = parse_json!(.message)\n", "tab": "a\tb", "k\"q": "it's\n",
+                                       "deep": {"x y": {"v": "\u001b[0m"}}})");
+    auto text = plain_toml_text(table);
+    ASSERT_TRUE(text.ok()) << text.error().full_text();
+    auto back = wm::read_toml(*text);
+    ASSERT_TRUE(back.ok()) << back.error().full_text() << "\n" << *text;
+    EXPECT_EQ(*back, table);
+
+    // Keys the TOML library would write bare and broken are refused instead.
+    for (const char* key : {"it's", "a\nb", "tab\tkey"}) {
+        auto refused = plain_toml_text(Json{{"t", {{key, 1}}}});
+        ASSERT_FALSE(refused.ok()) << key;
+        EXPECT_NE(refused.error().find_payload<NotToml>(), nullptr) << key;
+    }
+    EXPECT_TRUE(plain_toml_text(Json{{"it's ok", 1}}).ok());
+}
+
 TEST(ImportDocuments, ParseErrorAtLine) {
     auto error = wm::read_toml("a = 1\nb = 2\n= 3\n");
     ASSERT_FALSE(error.ok());
@@ -225,10 +246,10 @@ TEST(ImportCredentials, Keys) {
     for (const char* key : {"password", "Password", "passwd", "token", "secret", "api_key", "api-key", "APIKEY",
                             "Authorization", "secret_key", "secret_access_key", "key_pwd", "key_pass",
                             "cloud_auth", "sasl_jaas_config", "sasl_password", "ssl_key_passphrase",
-                            "client_secret", "auth_token", "X-Auth-Token"})
+                            "client_secret", "auth_token", "X-Auth-Token", "default_api_key"})
         EXPECT_TRUE(is_credential_key(key)) << key;
     for (const char* key : {"token_file", "password_path", "username", "tokens", "secretstore", "key", "tls_key",
-                            "token_secret_file", "passwords_file"})
+                            "token_secret_file", "passwords_file", "api_key_file"})
         EXPECT_FALSE(is_credential_key(key)) << key;
 }
 

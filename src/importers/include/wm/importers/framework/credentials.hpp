@@ -14,7 +14,7 @@ namespace wm::importers {
 // A key that names a credential: its lower-cased form, "-" read as "_", is
 // password, passwd, token, secret, api_key, apikey, authorization, secret_key,
 // secret_access_key, key_pwd, key_pass, cloud_auth or sasl_jaas_config, or
-// ends in password, passphrase, _secret or _token; keys ending in _file or
+// ends in password, passphrase, _secret, _token or _api_key; keys ending in _file or
 // _path name where a credential lies, not the credential.
 bool is_credential_key(std::string_view key);
 

@@ -100,6 +100,9 @@ Error parse_error(std::string message, std::optional<std::uint32_t> line = std::
 // error of wm::read_toml; without a position " at line ..." is left out.
 Error parse_error_at_line(std::string_view source, const Error& toml_error);
 
+// "{source}: no components to import": a configuration that gave nothing.
+Error no_components_to_import_error(std::string_view source);
+
 // The one failure of the document builders: "not representable as TOML: {reason}".
 class NotToml final : public ErrorPayload {};
 Error not_toml(std::string_view reason);

@@ -3,6 +3,8 @@
 // does not take (they failed validation) and for values shown as TOML text.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "wm/core/expected.hpp"
 #include "wm/core/json_fwd.hpp"
@@ -18,5 +20,12 @@ Expected<std::string> plain_toml_text(const Json& table);
 // string is quoted, a kept date-time (a binary value) is its TOML text, and
 // null, which TOML lacks, gives "null".
 std::string toml_value_text(const Json& value);
+
+// TOML date-times (kept as binary values by the agent-configuration reader)
+// have no spec value: each one inside the option table `options` of the
+// instance `instance_key` becomes its TOML text, with the warning "{key}:
+// option {path} is a TOML date-time; imported as text" (path dotted, array
+// elements by index).
+void date_times_as_text(Json& options, std::string_view instance_key, std::vector<std::string>& warnings);
 
 }  // namespace wm::importers

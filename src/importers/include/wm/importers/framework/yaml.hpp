@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "wm/core/error.hpp"
@@ -42,5 +43,10 @@ public:
 
 // The text's one document; `name` (a file or source name) leads every message.
 Expected<Json> read_yaml_value(std::string_view name, std::string_view text, YamlSchema schema = YamlSchema::Core);
+
+// The same, telling a text without any document (empty, or only comments)
+// apart from one whose document is null: nothing for the former.
+Expected<std::optional<Json>> read_yaml_document(std::string_view name, std::string_view text,
+                                                 YamlSchema schema = YamlSchema::Core);
 
 }  // namespace wm::importers
