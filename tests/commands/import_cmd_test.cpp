@@ -193,6 +193,41 @@ TEST_F(ImportCommand, ExistingFilesAreReplacedAndAFailedWriteStopsThere) {
     EXPECT_TRUE(fs::exists(wc / "secrets"));
 }
 
+TEST_F(ImportCommand, CollectorAndVectorConfigurations) {
+    dir.write("col.yaml", "receivers:\n  otlp:\n    protocols: {grpc: }\nexporters:\n  otlphttp:\n"
+                          "    headers: {Authorization: \"Bearer abc\", X-Key: \"${env:KEY}\"}\n"
+                          "service:\n  pipelines:\n    traces: {receivers: [otlp], exporters: [otlphttp]}\n");
+    testing::Outcome r = run({"import", "otelcol", "../col.yaml", "--prefix", "layers/otel"}, wc);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string secret = "imported_col_exporters_otlphttp_headers_Authorization";
+    EXPECT_EQ(r.out, (dir / "wc/../col.yaml").string() + " \u2192 layers/otel/col.toml (3 instance(s))\n"
+                     "  + secrets/" + secret + ".toml\n"
+                     "  warning: exporters.otlphttp.headers.X-Key: contains `${...}` expansion (\"${env:KEY}\"); "
+                     "Wendlemarch escapes `$` literally \u2014 replace credentials with `{ secretRef = \"...\" }`\n"
+                     "  warning: exporters.otlphttp: option headers.Authorization is now Secret " + secret +
+                     ": set its value\n");
+    const std::string layer = read("layers/otel/col.toml");
+    EXPECT_EQ(spec::canonicalize_spec_file("layers/otel/col.toml", layer).value(), layer);
+
+    dir.write("vec/vector.yaml", "sinks:\n  out: {type: console, inputs: [Sys Log]}\n");
+    dir.write("vec/sources/Sys Log.toml", "type = \"syslog\"\nmode = \"udp\"\n");
+    dir.write("vec/sinks/bad.json", "{\"type\": \"blackhole\",}");
+    const std::vector<std::string> before = tree_listing(dir.path());
+    r = run({"import", "vector", "../vec"}, wc);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.rfind("error: sinks/bad.json: not valid JSON: ", 0), 0u) << r.err;
+    EXPECT_EQ(tree_listing(dir.path()), before);
+
+    fs::remove(dir / "vec/sinks/bad.json");
+    r = run({"import", "vector", "../vec"}, wc);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "vector.yaml \u2192 layers/imported/vector.toml (1 instance(s))\n"
+                     "vec.d \u2192 layers/imported/vec.toml (1 instance(s))\n"
+                     "  warning: sources.Sys Log: renamed to sys-log (component ids are [a-z0-9_-]; "
+                     "wendlemarch* is reserved)\n");
+    EXPECT_NE(read("layers/imported/vec.toml").find("\"sources.syslog.sys-log\""), std::string::npos);
+}
+
 TEST_F(ImportCommand, ImportersNotInThisBuildKeepTheirGrammar) {
     testing::Outcome r = run({"import", "alloy", "x.alloy", "--prefix", "layers/v"}, wc);
     EXPECT_EQ(r.code, 1);
