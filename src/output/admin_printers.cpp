@@ -38,6 +38,51 @@ const std::vector<TableColumn> kEnrollmentTokenColumns = {
     {"ID", "id"},         {"NAME", "name"},     {"AGENT KIND", "agent_kind"},        {"MODE", "mode"},
     {"PREFIX", "prefix"}, {"LABELS", "labels"}, {"USES", "uses"},                    {"MAX", "max_uses"},
     {"APPROVAL", "requires_approval"},          {"EXPIRES", "expires_at"},           {"REVOKED", "revoked"}};
+const std::vector<TableColumn> kTrustAnchorColumns = {{"ID", "id"},           {"NAME", "name"},
+                                                      {"SUBJECT", "subject"}, {"NOT AFTER", "not_after"},
+                                                      {"CRL", "crl_url"},     {"HOST MAPPING", "host_mapping"}};
+const std::vector<TableColumn> kZoneColumns = {{"ID", "id"}, {"CIDR", "cidr"}, {"LABELS", "labels"}};
+const std::vector<TableColumn> kAuditSinkColumns = {{"ID", "id"},         {"KIND", "kind"}, {"CONFIG", "config"},
+                                                    {"CURSOR", "cursor_seq"}, {"LAG", "lag"},   {"LAST ERROR", "last_error"}};
+const std::vector<TableColumn> kAuditEventColumns = {{"SEQ", "seq"},         {"TIME", "ts"},     {"ACTOR", "actor_id"},
+                                                     {"ACTION", "action"},   {"OBJECT", "object_kind"},
+                                                     {"ID", "object_id"},    {"DETAILS", "details"}};
+const std::vector<TableColumn> kProviderColumns = {{"NAME", "name"},         {"KIND", "kind"},
+                                                   {"BASE URL", "base_url"}, {"API KEY", "api_key_set"},
+                                                   {"ENABLED", "enabled"},   {"MODELS", "models"}};
+const std::vector<TableColumn> kPlatformTenantColumns = {
+    {"SLUG", "slug"}, {"NAME", "display_name"}, {"STATE", "state"}, {"ID", "id"}, {"CREATED", "created_at"}};
+
+DetailView tenant_view(const Json& tenant) {
+    DetailView view;
+    view.fields = {{"tenant", json_field_text(tenant, "slug") + " (" + json_field_text(tenant, "display_name") + ")"},
+                   {"state", json_field_text(tenant, "state")}};
+    const Json& usage = detail::member_or_null(tenant, "usage");
+    const Json& limits = detail::member_or_null(tenant, "limits");
+    // nlohmann objects iterate in byte order of their keys.
+    std::vector<std::string> keys;
+    if (usage.is_object()) {
+        for (const auto& item : usage.items()) keys.push_back(item.key());
+    }
+    if (limits.is_object()) {
+        for (const auto& item : limits.items()) {
+            if (!usage.is_object() || !usage.contains(item.key())) keys.push_back(item.key());
+        }
+    }
+    for (const std::string& key : keys) {
+        const Json& used = detail::member_or_null(usage, key);
+        const Json& limit = detail::member_or_null(limits, key);
+        view.fields.push_back({key, json_value_text(used) + " / " + json_value_text(limit)});
+    }
+    return view;
+}
+
+DetailView object_fields_view(const Json& reply) {
+    DetailView view;
+    if (!reply.is_object()) return view;
+    for (const auto& item : reply.items()) view.fields.push_back({item.key(), json_value_text(item.value())});
+    return view;
+}
 
 DetailView team_view(const Json& team) {
     DetailView view;
@@ -84,5 +129,33 @@ void print_mcp_grant_list(const OutputContext& ctx, const Json& reply) {
 void print_enrollment_token_list(const OutputContext& ctx, const Json& reply) {
     show(ctx, reply, [](const Json& r) { return items_view(r, kEnrollmentTokenColumns); });
 }
+
+void print_trust_anchor_list(const OutputContext& ctx, const Json& reply) {
+    show(ctx, reply, [](const Json& r) { return items_view(r, kTrustAnchorColumns); });
+}
+
+void print_zone_list(const OutputContext& ctx, const Json& reply) {
+    show(ctx, reply, [](const Json& r) { return items_view(r, kZoneColumns); });
+}
+
+void print_audit_sink_list(const OutputContext& ctx, const Json& reply) {
+    show(ctx, reply, [](const Json& r) { return items_view(r, kAuditSinkColumns); });
+}
+
+void print_audit_events(const OutputContext& ctx, const Json& reply) {
+    show(ctx, reply, [](const Json& r) { return items_view(r, kAuditEventColumns); });
+}
+
+void print_assistant_providers(const OutputContext& ctx, const Json& reply) {
+    show(ctx, reply, [](const Json& r) { return items_view(r, kProviderColumns); });
+}
+
+void print_tenant_detail(const OutputContext& ctx, const Json& tenant) { show(ctx, tenant, tenant_view); }
+
+void print_platform_tenant_list(const OutputContext& ctx, const Json& reply) {
+    show(ctx, reply, [](const Json& r) { return items_view(r, kPlatformTenantColumns); });
+}
+
+void print_object_fields(const OutputContext& ctx, const Json& reply) { show(ctx, reply, object_fields_view); }
 
 }  // namespace wm::output

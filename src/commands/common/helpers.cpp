@@ -73,4 +73,9 @@ std::optional<Json> path_file_json_entry(const std::optional<std::string>& path,
     return entry;
 }
 
+Json json_or_null(std::string_view body) {
+    Expected<Json> value = json::parse(body);
+    return value ? std::move(value).value() : Json();
+}
+
 }  // namespace wm::commands

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "wm/core/json_fwd.hpp"
@@ -34,6 +35,10 @@ bool is_csv_path(const std::filesystem::path& file);
 
 // Full Unicode upper case ("ß" becomes "SS").
 std::optional<std::string> upper_case_option(const std::optional<std::string>& text);
+
+// An answer body as one JSON value, or null when it is empty, not JSON or
+// followed by anything but white space.
+Json json_or_null(std::string_view body);
 
 // The selector's JSON form.
 std::optional<Json> selector_json_option(const std::optional<LabelSelector>& selector);

@@ -1,5 +1,6 @@
 #pragma once
-// Printers of the administration commands: users, teams, role bindings.
+// Printers of the administration commands: users, teams, role bindings,
+// trust anchors, zones, audit, assistant providers, tenants.
 //
 // Every printer builds a view of its reply and hands it to show() (views.hpp):
 // under `--output json` the reply is printed unchanged as pretty JSON,
@@ -31,5 +32,23 @@ void print_token_list(const OutputContext& ctx, const Json& reply);
 void print_mcp_grant_list(const OutputContext& ctx, const Json& reply);
 // ID, NAME, AGENT KIND, MODE, PREFIX, LABELS, USES, MAX, APPROVAL, EXPIRES, REVOKED.
 void print_enrollment_token_list(const OutputContext& ctx, const Json& reply);
+// ID, NAME, SUBJECT, NOT AFTER, CRL, HOST MAPPING.
+void print_trust_anchor_list(const OutputContext& ctx, const Json& reply);
+// ID, CIDR, LABELS.
+void print_zone_list(const OutputContext& ctx, const Json& reply);
+// ID, KIND, CONFIG, CURSOR, LAG, LAST ERROR.
+void print_audit_sink_list(const OutputContext& ctx, const Json& reply);
+// SEQ, TIME, ACTOR, ACTION, OBJECT, ID, DETAILS.
+void print_audit_events(const OutputContext& ctx, const Json& reply);
+// NAME, KIND, BASE URL, API KEY, ENABLED, MODELS: whether a key is set, never
+// the key.
+void print_assistant_providers(const OutputContext& ctx, const Json& reply);
+// "tenant", "state", then one "{usage} / {limit}" line per limit name: the
+// names of "usage" in byte order, then those only in "limits".
+void print_tenant_detail(const OutputContext& ctx, const Json& tenant);
+// SLUG, NAME, STATE, ID, CREATED.
+void print_platform_tenant_list(const OutputContext& ctx, const Json& reply);
+// One aligned line per member, in key order; nothing for a non-object.
+void print_object_fields(const OutputContext& ctx, const Json& reply);
 
 }  // namespace wm::output
