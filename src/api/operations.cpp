@@ -54,7 +54,9 @@ Json wait_for_operation(const OperationWait& wait, const Json& answer) {
             last_line = std::move(line);
         }
         if (!wait.interrupt.sleep_for(wait.poll_interval)) throw Error("interrupted");
-        current = api_get_json(wait.client, path, wait.interrupt);
+        // A poll answer that is not JSON (a proxy's page, a cut body) has no
+        // state and would be polled forever.
+        current = api_get_json(wait.client, path, wait.interrupt, TextAnswer::Refuse);
     }
     return current;
 }

@@ -1,5 +1,7 @@
 #include "wm/commands/family.hpp"
 
+#include <algorithm>
+
 namespace wm::commands {
 
 std::string_view effect_name(CommandEffect effect) {
@@ -36,6 +38,16 @@ void add_family(cli::Command& cmd, Family family) {
         if (row.is_group()) sub.subcommand_required().arg_required_else_help();
         parent->subcommand(std::move(sub));
     }
+}
+
+Family subfamily(Family family, std::string_view path) {
+    auto first = std::find_if(family.begin(), family.end(), [&](const CommandRow& row) { return row.path == path; });
+    if (first == family.end()) return {};
+    auto below = [&](const CommandRow& row) {
+        return row.path.size() > path.size() && row.path.starts_with(path) && row.path[path.size()] == ' ';
+    };
+    auto last = std::find_if_not(first + 1, family.end(), below);
+    return family.subspan(static_cast<std::size_t>(first - family.begin()), static_cast<std::size_t>(last - first));
 }
 
 }  // namespace wm::commands

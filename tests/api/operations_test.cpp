@@ -63,6 +63,18 @@ TEST(WaitForOperation, PollErrorsAndCtrlCEndTheWait) {
             ASSERT_NE(find_api_error(e), nullptr);
         }
     }
+    // A poll answer that is not JSON has no state to wait for.
+    for (const char* body : {"<html>Bad Gateway</html>", R"({"id":"x","state":"succ)"}) {
+        Waiter w;
+        w.client.reply(200, body);
+        try {
+            w.wait(Json::parse(R"({"id":"x","state":"queued"})"));
+            FAIL() << body;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.full_text(), "the server's answer to GET /api/v1/operations/x is not JSON");
+        }
+        EXPECT_EQ(w.client.requests.size(), 1u);
+    }
     {
         Waiter w;
         w.interrupt.interrupt_at = 0;

@@ -188,6 +188,10 @@ TEST(PlatformProcess, CatalogImportPostsTheBytesAndFollowsTheOperation) {
 
 TEST(PlatformProcess, MistakesSendNothing) {
     TempDir dir;
+    const std::string key = dir.write("key.pem", "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n"
+                                                 "-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----\n")
+                                .string();
+    const std::string latin1 = dir.write("latin1.pem", "# Zertifikat f\xfcr corp\n").string();
     const struct {
         std::vector<std::string> args;
         int code;
@@ -199,6 +203,9 @@ TEST(PlatformProcess, MistakesSendNothing) {
         {{"audit", "sink", "create", (dir / "missing.json").string()}, 1, "error: " + (dir / "missing.json").string(),
          0},
         {{"platform", "tenant", "update", "Acme", (dir / "missing.json").string()}, 1, "error: no tenant Acme\n", 1},
+        {{"trust-anchor", "create", "corp", "--ca-cert", key}, 1,
+         "error: " + key + ": holds a private key; give the CA certificate\n", 0},
+        {{"trust-anchor", "create", "corp", "--ca-cert", latin1}, 1, "error: " + latin1 + ": ", 0},
     };
     for (const auto& c : cases) {
         RawHttpServer server([](const RawRequest&) {

@@ -1,6 +1,5 @@
 #include "agent/agent_args.hpp"
 
-#include <algorithm>
 #include <limits>
 
 #include "common/fleet_query.hpp"
@@ -213,16 +212,6 @@ AgentRef AgentRef::from_arg_matches(const cli::ArgMatches& matches) { return age
 
 namespace {
 
-// The rows of `agent diagnostics`: its group row and the three below it.
-Family diagnostics_rows() {
-    Family rows = agent_family();
-    auto first = std::find_if(rows.begin(), rows.end(),
-                              [](const CommandRow& row) { return row.path == "agent diagnostics"; });
-    auto last = std::find_if(first + 1, rows.end(),
-                             [](const CommandRow& row) { return !row.path.starts_with("agent diagnostics "); });
-    return rows.subspan(static_cast<std::size_t>(first - rows.begin()), static_cast<std::size_t>(last - first));
-}
-
 // The matched subcommand's name and matches; the parser's error without one.
 std::pair<std::string_view, const cli::ArgMatches&> matched_subcommand(const cli::ArgMatches& matches) {
     const auto name = matches.subcommand_name();
@@ -233,7 +222,7 @@ std::pair<std::string_view, const cli::ArgMatches&> matched_subcommand(const cli
 
 }  // namespace
 
-void AgentDiagnosticsCommand::augment_subcommands(cli::Command& cmd) { add_family(cmd, diagnostics_rows()); }
+void AgentDiagnosticsCommand::augment_subcommands(cli::Command& cmd) { add_family(cmd, subfamily(agent_family(), "agent diagnostics")); }
 
 AgentDiagnosticsCommand AgentDiagnosticsCommand::from_arg_matches(const cli::ArgMatches& matches) {
     using namespace agent_args;

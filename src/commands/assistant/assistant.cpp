@@ -2,6 +2,8 @@
 // replace the list from a file, guarded by the list's entity tag so that a
 // concurrent edit is refused (412) rather than overwritten.
 
+#include "wm/commands/assistant.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -66,6 +68,28 @@ Family assistant_family() {
          &set_grammar, &run_set},
     };
     return kRows;
+}
+
+void AssistantCommand::augment_subcommands(cli::Command& cmd) { add_family(cmd, assistant_family()); }
+
+void AssistantProvidersCommand::augment_subcommands(cli::Command& cmd) {
+    add_family(cmd, subfamily(assistant_family(), "assistant providers"));
+}
+
+AssistantCommand AssistantCommand::from_arg_matches(const cli::ArgMatches& matches) {
+    const auto name = matches.subcommand_name();
+    if (!name) cli::throw_missing_subcommand();
+    if (*name == "providers") return {AssistantProvidersCommand::from_arg_matches(*matches.subcommand_matches())};
+    cli::throw_unrecognized_subcommand(*name);
+}
+
+AssistantProvidersCommand AssistantProvidersCommand::from_arg_matches(const cli::ArgMatches& matches) {
+    const auto name = matches.subcommand_name();
+    if (!name) cli::throw_missing_subcommand();
+    const cli::ArgMatches& sub = *matches.subcommand_matches();
+    if (*name == "get") return {Get{}};
+    if (*name == "set") return {Set{kFile.read(sub)}};
+    cli::throw_unrecognized_subcommand(*name);
 }
 
 }  // namespace wm::commands

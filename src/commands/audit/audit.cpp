@@ -2,6 +2,8 @@
 // that export the chain. A sink is described by a JSON file sent unchanged;
 // it may hold a credential, so its content is never printed.
 
+#include "wm/commands/audit.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,6 +115,32 @@ Family audit_family() {
         {"audit sink delete", "Delete a sink", RemoteWrite, &delete_grammar, &run_sink_delete},
     };
     return kRows;
+}
+
+void AuditCommand::augment_subcommands(cli::Command& cmd) { add_family(cmd, audit_family()); }
+
+void AuditSinkCommand::augment_subcommands(cli::Command& cmd) {
+    add_family(cmd, subfamily(audit_family(), "audit sink"));
+}
+
+AuditCommand AuditCommand::from_arg_matches(const cli::ArgMatches& matches) {
+    const auto name = matches.subcommand_name();
+    if (!name) cli::throw_missing_subcommand();
+    const cli::ArgMatches& sub = *matches.subcommand_matches();
+    if (*name == "events") return {Events{kObject.read(sub), kActor.read(sub), kSince.read(sub), kAction.read(sub)}};
+    if (*name == "sink") return {AuditSinkCommand::from_arg_matches(sub)};
+    cli::throw_unrecognized_subcommand(*name);
+}
+
+AuditSinkCommand AuditSinkCommand::from_arg_matches(const cli::ArgMatches& matches) {
+    const auto name = matches.subcommand_name();
+    if (!name) cli::throw_missing_subcommand();
+    const cli::ArgMatches& sub = *matches.subcommand_matches();
+    if (*name == "list") return {List{}};
+    if (*name == "create") return {Create{kFile.read(sub)}};
+    if (*name == "update") return {Update{kId.read(sub), kFile.read(sub)}};
+    if (*name == "delete") return {Delete{kId.read(sub)}};
+    cli::throw_unrecognized_subcommand(*name);
 }
 
 }  // namespace wm::commands

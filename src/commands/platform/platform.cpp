@@ -155,4 +155,42 @@ Family platform_family() {
     return kRows;
 }
 
+void PlatformCommand::augment_subcommands(cli::Command& cmd) { add_family(cmd, platform_family()); }
+
+void PlatformTenantCommand::augment_subcommands(cli::Command& cmd) {
+    add_family(cmd, subfamily(platform_family(), "platform tenant"));
+}
+
+void PlatformCatalogCommand::augment_subcommands(cli::Command& cmd) {
+    add_family(cmd, subfamily(platform_family(), "platform catalog"));
+}
+
+PlatformCommand PlatformCommand::from_arg_matches(const cli::ArgMatches& matches) {
+    const auto name = matches.subcommand_name();
+    if (!name) cli::throw_missing_subcommand();
+    const cli::ArgMatches& sub = *matches.subcommand_matches();
+    if (*name == "tenant") return {PlatformTenantCommand::from_arg_matches(sub)};
+    if (*name == "catalog") return {PlatformCatalogCommand::from_arg_matches(sub)};
+    if (*name == "audit") return {Audit{kTenantOption.read(sub), kAction.read(sub)}};
+    cli::throw_unrecognized_subcommand(*name);
+}
+
+PlatformTenantCommand PlatformTenantCommand::from_arg_matches(const cli::ArgMatches& matches) {
+    const auto name = matches.subcommand_name();
+    if (!name) cli::throw_missing_subcommand();
+    const cli::ArgMatches& sub = *matches.subcommand_matches();
+    if (*name == "list") return {List{}};
+    if (*name == "show") return {Show{kTenant.read(sub)}};
+    if (*name == "update") return {Update{kTenant.read(sub), kFile.read(sub)}};
+    if (*name == "delete") return {Delete{kTenant.read(sub)}};
+    cli::throw_unrecognized_subcommand(*name);
+}
+
+PlatformCatalogCommand PlatformCatalogCommand::from_arg_matches(const cli::ArgMatches& matches) {
+    const auto name = matches.subcommand_name();
+    if (!name) cli::throw_missing_subcommand();
+    if (*name == "import") return {Import{kFile.read(*matches.subcommand_matches())}};
+    cli::throw_unrecognized_subcommand(*name);
+}
+
 }  // namespace wm::commands

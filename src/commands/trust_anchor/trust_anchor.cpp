@@ -1,6 +1,8 @@
 // `wendlectl trust-anchor`: list, add from a PEM file, and delete the
 // certificate authorities the server trusts.
 
+#include "wm/commands/trust_anchor.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -95,6 +97,18 @@ Family trust_anchor_family() {
         {"trust-anchor delete", "Delete a trust anchor", RemoteWrite, &delete_grammar, &run_delete},
     };
     return kRows;
+}
+
+void TrustAnchorCommand::augment_subcommands(cli::Command& cmd) { add_family(cmd, trust_anchor_family()); }
+
+TrustAnchorCommand TrustAnchorCommand::from_arg_matches(const cli::ArgMatches& matches) {
+    const auto name = matches.subcommand_name();
+    if (!name) cli::throw_missing_subcommand();
+    const cli::ArgMatches& sub = *matches.subcommand_matches();
+    if (*name == "list") return {List{}};
+    if (*name == "create") return {Create{kName.read(sub), kCaCert.read(sub), kCrlUrl.read(sub), kHostMapping.read(sub)}};
+    if (*name == "delete") return {Delete{kId.read(sub)}};
+    cli::throw_unrecognized_subcommand(*name);
 }
 
 }  // namespace wm::commands

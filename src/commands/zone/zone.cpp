@@ -1,6 +1,8 @@
 // `wendlectl zone`: list, create and delete network zones (a CIDR with
 // labels). The CIDR is sent as typed; the server judges it.
 
+#include "wm/commands/zone.hpp"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +73,18 @@ Family zone_family() {
         {"zone delete", "Delete a zone", RemoteWrite, &delete_grammar, &run_delete},
     };
     return kRows;
+}
+
+void ZoneCommand::augment_subcommands(cli::Command& cmd) { add_family(cmd, zone_family()); }
+
+ZoneCommand ZoneCommand::from_arg_matches(const cli::ArgMatches& matches) {
+    const auto name = matches.subcommand_name();
+    if (!name) cli::throw_missing_subcommand();
+    const cli::ArgMatches& sub = *matches.subcommand_matches();
+    if (*name == "list") return {List{}};
+    if (*name == "create") return {Create{kCidr.read(sub), kLabels.read(sub)}};
+    if (*name == "delete") return {Delete{kId.read(sub)}};
+    cli::throw_unrecognized_subcommand(*name);
 }
 
 }  // namespace wm::commands

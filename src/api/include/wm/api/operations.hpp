@@ -26,8 +26,8 @@ struct OperationWait {
 // "succeeded" or "failed", polling /api/v1/operations/{id}, and returns the
 // final record; a failed operation is returned, not thrown. Prints a progress
 // line ("merge running: 50%") whenever it changes. Errors: "no operation id
-// in {compact answer}" (also for an empty id), a failed poll, "interrupted"
-// on Ctrl-C.
+// in {compact answer}" (also for an empty id), a failed poll, a poll answer
+// that is not JSON, "interrupted" on Ctrl-C.
 Json wait_for_operation(const OperationWait& wait, const Json& answer);
 
 // The progress line of an operation record: "{kind} {state}" or

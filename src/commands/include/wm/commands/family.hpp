@@ -68,4 +68,9 @@ using Family = std::span<const CommandRow>;
 // subcommand and show their help when given none.
 void add_family(cli::Command& cmd, Family family);
 
+// The rows of one command within `family` (the row whose path is `path` and
+// every row below it), to fill that command alone with add_family; empty when
+// no row has that path.
+Family subfamily(Family family, std::string_view path);
+
 }  // namespace wm::commands
