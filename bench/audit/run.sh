@@ -35,20 +35,11 @@ filter='def t: if . == null then "-"
   (.next_cursor // ""),
   (.items[] | [(.seq | t), (.ts | t), (.actor_id | t), (.action | t), (.object_kind | t), (.object_id | t),
                (.details | t)] | @tsv)'
-page="$PIPE_WORK/page"
 printf 'SEQ\tTIME\tACTOR\tACTION\tOBJECT\tID\tDETAILS\n'
-cursor=
-while :; do
-  query="limit=1000"
-  [[ -n $cursor ]] && query="$query&cursor=$cursor"
-  curl -sSf -H "authorization: Bearer $WENDLECTL_TOKEN" "$WENDLECTL_SERVER/api/v1/audit/events?$query" | jq -r "$filter" >"$page"
-  cursor=$(head -n1 "$page")
-  tail -n +2 "$page"
-  [[ -z $cursor ]] && break
-done
+exec "$JQ_PAGES" /api/v1/audit/events limit=1000 "$filter"
 PIPE
 chmod +x "$work/pipeline.sh"
-export PIPE_WORK="$work"
+export JQ_PAGES="$jq_pages"
 
 measure table "$bin" audit events
 measure json "$bin" audit events -o json
@@ -58,13 +49,8 @@ if [[ ${lines[table]} != "${lines[pipeline]}" ]]; then
   echo "run.sh: wendlectl printed ${lines[table]} lines, the pipeline ${lines[pipeline]}" >&2
   exit 1
 fi
-# The same rows: the table's columns are aligned with blanks and no cell holds
-# two blanks in a row, so compare the rows with their runs of blanks folded.
-if ! diff <(sed -E 's/ {2,}/\t/g' "$work/table.out") "$work/pipeline.out" >"$work/diff"; then
-  echo "run.sh: wendlectl and the pipeline print different rows:" >&2
-  head -n 10 "$work/diff" >&2
-  exit 1
-fi
+# The same rows, cell by cell.
+same_rows table pipeline
 
 echo "100 pages x 1,000 audit events, $runs runs each (${lines[table]} table lines)"
 report "wendlectl audit events" table

@@ -1,9 +1,8 @@
 // A loopback server for the fleet benchmarks: GET /api/v1/agents answers page
-// after page of a fixed listing (cursor "p1" to "p{pages-1}"), with the pages
-// built once at start-up so the server costs next to nothing per request. The
-// listing is of agents of every kind, or of wendlemarch-agent runners (asked
-// for with kind=wendlemarch-agent), which come in an order unrelated to their
-// pools; some have no pool label and some have the pool "-".
+// after page of a fixed listing (paged_server.hpp). The listing is of agents
+// of every kind, or of wendlemarch-agent runners (asked for with
+// kind=wendlemarch-agent), which come in an order unrelated to their pools;
+// some have no pool label and some have the pool "-".
 //
 //   bench_fleet_server [PAGES [PER_PAGE [agents|runners]]]
 //                                           prints the port, then serves until killed
@@ -13,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <httplib.h>
+#include "paged_server.hpp"
 
 namespace {
 
@@ -74,39 +73,10 @@ int main(int argc, char** argv) {
     int pages = argc > 1 ? std::atoi(argv[1]) : 100;
     int per_page = argc > 2 ? std::atoi(argv[2]) : 1000;
     bool runners = argc > 3 && std::string(argv[3]) == "runners";
-    std::vector<std::string> bodies;
-    for (int p = 0; p < pages; ++p) {
-        std::string body = "{\"items\":[";
-        for (int i = 0; i < per_page; ++i) {
-            if (i) body += ',';
-            body += runners ? runner_json(p * per_page + i) : agent_json(p * per_page + i);
-        }
-        body += "],\"next_cursor\":";
-        body += p + 1 < pages ? "\"p" + std::to_string(p + 1) + "\"" : std::string("null");
-        body += ",\"total\":" + std::to_string(pages * per_page) + "}";
-        bodies.push_back(std::move(body));
-    }
-
-    httplib::Server server;
-    server.Get("/api/v1/agents", [&](const httplib::Request& request, httplib::Response& response) {
-        int page = 0;
-        if (request.has_param("cursor")) {
-            std::string cursor = request.get_param_value("cursor");
-            page = cursor.size() > 1 && cursor[0] == 'p' ? std::atoi(cursor.c_str() + 1) : -1;
-        }
-        if (page < 0 || page >= pages || (runners && request.get_param_value("kind") != "wendlemarch-agent")) {
-            response.status = 400;
-            response.set_content("{\"title\":\"bad request\"}", "application/json");
-            return;
-        }
-        response.set_content(bodies[static_cast<std::size_t>(page)], "application/json");
+    std::vector<std::string> bodies =
+        wm::bench::build_pages(pages, per_page, runners ? runner_json : agent_json,
+                               ",\"total\":" + std::to_string(pages * per_page));
+    return wm::bench::serve_pages("bench_fleet_server", "/api/v1/agents", bodies, [runners](const httplib::Request& r) {
+        return !runners || r.get_param_value("kind") == "wendlemarch-agent";
     });
-    int port = server.bind_to_any_port("127.0.0.1");
-    if (port <= 0) {
-        std::fprintf(stderr, "bench_fleet_server: cannot bind a loopback port\n");
-        return 1;
-    }
-    std::printf("%d\n", port);
-    std::fflush(stdout);
-    return server.listen_after_bind() ? 0 : 1;
 }

@@ -33,20 +33,11 @@ filter='def t: if . == null or . == "" then "-" elif type == "boolean" then (if 
     ([if .pending_approval == true then "pending-approval" else empty end,
       if .quarantined == true then "quarantined" else empty end] | if length == 0 then "-" else join(",") end)]
    | @tsv)'
-page="$PIPE_WORK/page"
 printf 'HOST\tKIND\tVERSION\tHEALTH\tSYNC\tDESIRED\tAPPLIED\tFLAGS\n'
-cursor=
-while :; do
-  query="limit=1000"
-  [[ -n $cursor ]] && query="$query&cursor=$cursor"
-  curl -sSf -H "authorization: Bearer $WENDLECTL_TOKEN" "$WENDLECTL_SERVER/api/v1/agents?$query" | jq -r "$filter" >"$page"
-  cursor=$(head -n1 "$page")
-  tail -n +2 "$page"
-  [[ -z $cursor ]] && break
-done
+exec "$JQ_PAGES" /api/v1/agents limit=1000 "$filter"
 PIPE
 chmod +x "$work/pipeline.sh"
-export PIPE_WORK="$work"
+export JQ_PAGES="$jq_pages"
 
 measure table "$bin" agents
 measure json "$bin" agents -o json

@@ -76,13 +76,8 @@ if [[ ${lines[table]} != "${lines[pipeline]}" ]]; then
   echo "run.sh: wendlectl printed ${lines[table]} lines, the pipeline ${lines[pipeline]}" >&2
   exit 1
 fi
-# Same runners in the same order, and the same cells: the table's columns are
-# aligned with blanks, so compare the rows with their runs of blanks folded.
-if ! diff <(sed -E 's/ {2,}/\t/g' "$work/table.out") "$work/pipeline.out" >"$work/diff"; then
-  echo "run.sh: wendlectl and the pipeline print different rows:" >&2
-  head -n 10 "$work/diff" >&2
-  exit 1
-fi
+# Same runners in the same order, and the same cells.
+same_rows table pipeline
 
 echo "20 pages x 1,000 runners, $runs runs each (${lines[table]} table lines)"
 report "wendlectl runner list --group pool" table

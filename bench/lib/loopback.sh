@@ -12,6 +12,12 @@
 #                                    peak_kb[NAME] the largest peak RSS in KiB,
 #                                    lines[NAME] the output's line count
 #   report LABEL NAME                one line of those figures
+#   same_rows NAME PIPE              fails unless the aligned table in
+#                                    WORK/NAME.out holds the tab-separated rows
+#                                    of WORK/PIPE.out (no cell holds two blanks)
+#   $jq_pages                        the pipelines' paging (jq_pages.sh)
+
+jq_pages="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/jq_pages.sh"
 
 require_tools() {
   for tool in "$@"; do
@@ -70,4 +76,12 @@ measure() {
 
 report() {
   printf '%-32s median %6.2f s   peak RSS %7.1f MiB\n' "$1" "${median_s[$2]}" "$(echo "${peak_kb[$2]} / 1024" | bc -l)"
+}
+
+same_rows() {
+  if ! diff <(sed -E 's/ {2,}/\t/g' "$work/$1.out") "$work/$2.out" >"$work/diff"; then
+    echo "run.sh: wendlectl and the pipeline print different rows:" >&2
+    head -n 10 "$work/diff" >&2
+    exit 1
+  fi
 }

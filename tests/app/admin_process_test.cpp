@@ -46,10 +46,7 @@ const std::map<std::string, std::string> kReplies = {
     {"DELETE /api/v1/role-bindings/b1", R"({"deleted": "b1"})"},
 };
 
-struct Sent {
-    std::string target;
-    std::string body;  // empty: no body
-};
+using Sent = wm::testing::WireRequest;
 
 TEST(AdminProcess, EveryPathSendsItsRequests) {
     const std::string selector =
@@ -109,18 +106,7 @@ TEST(AdminProcess, EveryPathSendsItsRequests) {
         EXPECT_EQ(r.code, 0) << line << "\n" << r.err;
         EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << line;
         EXPECT_EQ(r.err, "") << line;
-        const std::vector<RawRequest> requests = server.requests();
-        ASSERT_EQ(requests.size(), c.sent.size()) << line;
-        for (std::size_t i = 0; i < requests.size(); ++i) {
-            const Sent& sent = c.sent[i];
-            EXPECT_EQ(target_of(requests[i]), sent.target) << line;
-            EXPECT_EQ(requests[i].body, sent.body) << sent.target;
-            EXPECT_EQ(requests[i].values("content-type"),
-                      sent.body.empty() ? std::vector<std::string>{} : std::vector<std::string>{"application/json"})
-                << sent.target;
-            EXPECT_EQ(requests[i].values("idempotency-key").size(), sent.target.starts_with("POST ") ? 1u : 0u)
-                << sent.target;
-        }
+        wm::testing::expect_on_wire(server, c.sent, line);
     }
 }
 

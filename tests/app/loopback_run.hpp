@@ -3,6 +3,8 @@
 // the server and a token from the environment; and the request target the
 // server saw.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -47,6 +49,31 @@ inline api::testing::RawHttpServer scripted_server(const std::map<std::string, s
         if (found == replies.end()) return RawHttpServer::reply(404, R"({"title": "Not Found"})");
         return RawHttpServer::reply(found->second.empty() ? 204 : 200, found->second);
     });
+}
+
+// A request as it should reach the server: "METHOD /path?query" and its body
+// bytes (empty: none). A body goes with its "content-type", a POST with one
+// "idempotency-key"; nothing else carries either.
+struct WireRequest {
+    std::string target;
+    std::string body = "";
+    std::string content_type = "application/json";
+};
+
+inline void expect_on_wire(const api::testing::RawHttpServer& server, const std::vector<WireRequest>& sent,
+                           const std::string& what) {
+    const std::vector<api::testing::RawRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), sent.size()) << what;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const WireRequest& want = sent[i];
+        EXPECT_EQ(target_of(requests[i]), want.target) << what;
+        EXPECT_EQ(requests[i].body, want.body) << want.target;
+        EXPECT_EQ(requests[i].values("content-type"),
+                  want.body.empty() ? std::vector<std::string>{} : std::vector<std::string>{want.content_type})
+            << want.target;
+        EXPECT_EQ(requests[i].values("idempotency-key").size(), want.target.starts_with("POST ") ? 1u : 0u)
+            << want.target;
+    }
 }
 
 }  // namespace wm::testing

@@ -50,11 +50,7 @@ const std::map<std::string, std::string> kReplies = {
     {"GET /api/v1/platform/audit/events?tenant_id=tn1&action=x&limit=1000", R"({"items": []})"},
 };
 
-struct Sent {
-    std::string target;
-    std::string body;  // empty: no body
-    std::string content_type = "";
-};
+using Sent = wm::testing::WireRequest;
 
 TEST(PlatformProcess, EveryPathSendsItsRequests) {
     TempDir dir;
@@ -64,7 +60,6 @@ TEST(PlatformProcess, EveryPathSendsItsRequests) {
     const std::string sink = dir.write("s.json", R"({"kind": "s3"})").string();
     const std::string providers = dir.write("p.json", R"([{"name": "a"}, {"name": "b"}])").string();
     const std::string patch = dir.write("patch.json", R"({"state": "active"})").string();
-    const std::string json = "application/json";
     const std::string pem_body = "{\"ca_pem\":\"# two roots\\n-----BEGIN CERTIFICATE-----\\nMIIB\\n-----END "
                                  "CERTIFICATE-----\\n-----BEGIN CERTIFICATE-----\\nMIIC\\n-----END "
                                  "CERTIFICATE-----\\n\",\"crl_url\":null,\"host_mapping\":null,\"name\":\"corp\"}";
@@ -75,14 +70,14 @@ TEST(PlatformProcess, EveryPathSendsItsRequests) {
     };
     const Case cases[] = {
         {{"trust-anchor", "list"}, {{"GET /api/v1/trust-anchors"}}, "ID   NAME  SUBJECT"},
-        {{"trust-anchor", "create", "corp", "--ca-cert", ca}, {{"POST /api/v1/trust-anchors", pem_body, json}},
+        {{"trust-anchor", "create", "corp", "--ca-cert", ca}, {{"POST /api/v1/trust-anchors", pem_body}},
          "created trust anchor corp (ta1)\n"},
         {{"trust-anchor", "delete", "corp"},
          {{"GET /api/v1/trust-anchors"}, {"DELETE /api/v1/trust-anchors/ta1"}},
          "deleted trust anchor ta1\n"},
         {{"zone", "list"}, {{"GET /api/v1/network-zones"}}, "ID  CIDR        LABELS\n"},
         {{"zone", "create", "10.0.0.0/8", "site=ams", "site=fra", "owner="},
-         {{"POST /api/v1/network-zones", R"({"cidr":"10.0.0.0/8","labels":{"owner":"","site":"fra"}})", json}},
+         {{"POST /api/v1/network-zones", R"({"cidr":"10.0.0.0/8","labels":{"owner":"","site":"fra"}})"}},
          "created zone 10.0.0.0/8 (z1)\n"},
         {{"zone", "delete", "10.0.0.0/8"},
          {{"GET /api/v1/network-zones"}, {"DELETE /api/v1/network-zones/z1"}},
@@ -95,15 +90,15 @@ TEST(PlatformProcess, EveryPathSendsItsRequests) {
            "&action=login&limit=1000&cursor=n"}},
          "SEQ  TIME"},
         {{"audit", "sink", "list"}, {{"GET /api/v1/audit/sinks"}}, "ID  KIND"},
-        {{"audit", "sink", "create", sink}, {{"POST /api/v1/audit/sinks", R"({"kind":"s3"})", json}},
+        {{"audit", "sink", "create", sink}, {{"POST /api/v1/audit/sinks", R"({"kind":"s3"})"}},
          "created audit sink k1\n"},
-        {{"audit", "sink", "update", "s 1", sink}, {{"PATCH /api/v1/audit/sinks/s%201", R"({"kind":"s3"})", json}},
+        {{"audit", "sink", "update", "s 1", sink}, {{"PATCH /api/v1/audit/sinks/s%201", R"({"kind":"s3"})"}},
          "updated audit sink s 1\n"},
         {{"audit", "sink", "delete", "s/1"}, {{"DELETE /api/v1/audit/sinks/s%2F1"}}, "deleted audit sink s/1\n"},
         {{"assistant", "providers", "get"}, {{"GET /api/v1/assistant/providers"}}, "NAME  KIND"},
         {{"assistant", "providers", "set", providers},
          {{"GET /api/v1/assistant/providers"},
-          {"PUT /api/v1/assistant/providers", R"({"items":[{"name":"a"},{"name":"b"}]})", json}},
+          {"PUT /api/v1/assistant/providers", R"({"items":[{"name":"a"},{"name":"b"}]})"}},
          "set 2 provider(s)\n"},
         {{"tenant", "show"}, {{"GET /api/v1/tenant"}}, "tenant: t1 (-)\nstate:  -\n"},
         {{"platform", "tenant", "list"}, {{"GET /api/v1/platform/tenants?limit=1000"}}, "SLUG  NAME"},
@@ -112,7 +107,7 @@ TEST(PlatformProcess, EveryPathSendsItsRequests) {
          "id: tn1\n"},
         {{"platform", "tenant", "update", "acme", patch},
          {{"GET /api/v1/platform/tenants?q=acme&limit=1000"},
-          {"PATCH /api/v1/platform/tenants/tn1", R"({"state":"active"})", json}},
+          {"PATCH /api/v1/platform/tenants/tn1", R"({"state":"active"})"}},
          "updated tenant acme\n"},
         {{"platform", "tenant", "delete", "acme"},
          {{"GET /api/v1/platform/tenants?q=acme&limit=1000"}, {"DELETE /api/v1/platform/tenants/tn1"}},
@@ -130,19 +125,7 @@ TEST(PlatformProcess, EveryPathSendsItsRequests) {
         EXPECT_EQ(r.code, 0) << line << "\n" << r.err;
         EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << line;
         EXPECT_EQ(r.err, "") << line;
-        const std::vector<RawRequest> requests = server.requests();
-        ASSERT_EQ(requests.size(), c.sent.size()) << line;
-        for (std::size_t i = 0; i < requests.size(); ++i) {
-            const Sent& sent = c.sent[i];
-            EXPECT_EQ(target_of(requests[i]), sent.target) << line;
-            EXPECT_EQ(requests[i].body, sent.body) << sent.target;
-            EXPECT_EQ(requests[i].values("content-type"),
-                      sent.content_type.empty() ? std::vector<std::string>{}
-                                                : std::vector<std::string>{sent.content_type})
-                << sent.target;
-            EXPECT_EQ(requests[i].values("idempotency-key").size(), sent.target.starts_with("POST ") ? 1u : 0u)
-                << sent.target;
-        }
+        wm::testing::expect_on_wire(server, c.sent, line);
     }
 }
 
@@ -178,12 +161,10 @@ TEST(PlatformProcess, CatalogImportPostsTheBytesAndFollowsTheOperation) {
     EXPECT_EQ(r.code, 3) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("catalog import " + file + " failed: bad signature\n"), std::string::npos) << r.err;
-    const std::vector<RawRequest> requests = server.requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].body, bundle);
-    EXPECT_EQ(requests[0].values("content-type"), std::vector<std::string>{"application/octet-stream"});
-    EXPECT_EQ(requests[0].values("idempotency-key").size(), 1u);
-    EXPECT_EQ(target_of(requests[1]), "GET /api/v1/operations/op1");
+    wm::testing::expect_on_wire(
+        server,
+        {{"POST /api/v1/platform/catalog/bundles", bundle, "application/octet-stream"}, {"GET /api/v1/operations/op1"}},
+        "import");
 }
 
 TEST(PlatformProcess, MistakesSendNothing) {

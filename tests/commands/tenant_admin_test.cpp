@@ -12,31 +12,11 @@ namespace {
 
 using api::ApiMethod;
 using api::testing::TempDir;
+using api::testing::header_of;
 using testing::CommandHarness;
+using testing::expect_sent;
 using testing::Outcome;
-
-struct Sent {
-    ApiMethod method;
-    std::string path;
-    std::optional<std::string> body = std::nullopt;  // exact bytes
-};
-
-void expect_sent(const CommandHarness& h, const std::vector<Sent>& sent, const std::string& what) {
-    ASSERT_EQ(h.requests().size(), sent.size()) << what;
-    for (std::size_t i = 0; i < sent.size(); ++i) {
-        const api::ApiRequest& r = h.requests()[i];
-        EXPECT_EQ(r.method, sent[i].method) << what << " #" << i;
-        EXPECT_EQ(r.path, sent[i].path) << what << " #" << i;
-        EXPECT_EQ(r.body, sent[i].body) << what << " #" << i;
-    }
-}
-
-std::optional<std::string> header_of(const api::ApiRequest& r, std::string_view name) {
-    for (const auto& [n, v] : r.headers) {
-        if (n == name) return v;
-    }
-    return std::nullopt;
-}
+using testing::Sent;
 
 TEST(TrustAnchorCommand, CreateSendsTheFileWholeAndDeleteResolvesTheName) {
     TempDir dir;
