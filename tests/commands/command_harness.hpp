@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -111,6 +112,30 @@ inline void expect_sent(const CommandHarness& h, const std::vector<Sent>& sent, 
         EXPECT_EQ(r.method, sent[i].method) << what << " #" << i;
         EXPECT_EQ(r.path, sent[i].path) << what << " #" << i;
         EXPECT_EQ(r.body, sent[i].body) << what << " #" << i;
+    }
+}
+
+// The matches of the top-level command of `args` (given without the program
+// name), as the dispatcher hands them to the family's argument record.
+inline cli::ArgMatches top_level_matches(std::vector<std::string> args) {
+    cli::Command root = Cli::build_command();
+    args.insert(args.begin(), "wendlectl");
+    return Cli::from_arg_matches(cli::parse(root, args).or_throw()).command.matches;
+}
+
+// Each record's from_arg_matches, given matches without a subcommand, fails
+// with the parser's usage error.
+template <typename... Records>
+void expect_subcommand_required() {
+    const std::function<void()> readers[] = {[] { Records::from_arg_matches(cli::ArgMatches{}); }...};
+    for (const auto& read : readers) {
+        try {
+            read();
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.full_text(), "a subcommand is required but one was not provided");
+            EXPECT_EQ(exit_code_of_error(e), 2);
+        }
     }
 }
 

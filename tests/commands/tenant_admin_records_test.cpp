@@ -3,30 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include "command_harness.hpp"
 
 #include "wm/commands/assistant.hpp"
 #include "wm/commands/audit.hpp"
 #include "wm/commands/platform.hpp"
-#include "wm/commands/root.hpp"
 #include "wm/commands/trust_anchor.hpp"
 #include "wm/commands/zone.hpp"
-#include "wm/core/error.hpp"
 
 namespace wm::commands {
 namespace {
 
-// The parse result of the top-level command of `args`.
-cli::ArgMatches matches_of(std::vector<std::string> args) {
-    cli::Command root = Cli::build_command();
-    args.insert(args.begin(), "wendlectl");
-    return Cli::from_arg_matches(cli::parse(root, args).or_throw()).command.matches;
-}
+using testing::top_level_matches;
 
 TEST(TenantAdminRecords, ReadTheSameArgumentsAsTheHandlers) {
     const auto anchor = std::get<TrustAnchorCommand::Create>(
         TrustAnchorCommand::from_arg_matches(
-            matches_of({"trust-anchor", "create", "corp", "--ca-cert", "ca.pem", "--host-mapping", "*.corp"}))
+            top_level_matches({"trust-anchor", "create", "corp", "--ca-cert", "ca.pem", "--host-mapping", "*.corp"}))
             .command);
     EXPECT_EQ(anchor.name, "corp");
     EXPECT_EQ(anchor.ca_cert, std::filesystem::path("ca.pem"));
@@ -34,42 +27,42 @@ TEST(TenantAdminRecords, ReadTheSameArgumentsAsTheHandlers) {
     EXPECT_EQ(anchor.host_mapping, "*.corp");
 
     const auto zone = std::get<ZoneCommand::Create>(
-        ZoneCommand::from_arg_matches(matches_of({"zone", "create", "10.0.0.0/8", "site=ams", "owner="})).command);
+        ZoneCommand::from_arg_matches(top_level_matches({"zone", "create", "10.0.0.0/8", "site=ams", "owner="})).command);
     EXPECT_EQ(zone.cidr, "10.0.0.0/8");
     EXPECT_EQ(zone.labels, (std::vector<std::string>{"site=ams", "owner="}));
 
     const auto events = std::get<AuditCommand::Events>(
-        AuditCommand::from_arg_matches(matches_of({"audit", "events", "--object", "host/web-1", "--action", "login"}))
+        AuditCommand::from_arg_matches(top_level_matches({"audit", "events", "--object", "host/web-1", "--action", "login"}))
             .command);
     EXPECT_EQ(events.object, "host/web-1");
     EXPECT_EQ(events.actor, std::nullopt);
     EXPECT_EQ(events.action, "login");
     const auto sink = std::get<AuditSinkCommand::Update>(
         std::get<AuditSinkCommand>(
-            AuditCommand::from_arg_matches(matches_of({"audit", "sink", "update", "k1", "s.json"})).command)
+            AuditCommand::from_arg_matches(top_level_matches({"audit", "sink", "update", "k1", "s.json"})).command)
             .command);
     EXPECT_EQ(sink.id, "k1");
     EXPECT_EQ(sink.file, std::filesystem::path("s.json"));
 
     const auto set = std::get<AssistantProvidersCommand::Set>(
         std::get<AssistantProvidersCommand>(
-            AssistantCommand::from_arg_matches(matches_of({"assistant", "providers", "set", "p.json"})).command)
+            AssistantCommand::from_arg_matches(top_level_matches({"assistant", "providers", "set", "p.json"})).command)
             .command);
     EXPECT_EQ(set.file, std::filesystem::path("p.json"));
 
     const auto update = std::get<PlatformTenantCommand::Update>(
         std::get<PlatformTenantCommand>(
-            PlatformCommand::from_arg_matches(matches_of({"platform", "tenant", "update", "acme", "t.json"})).command)
+            PlatformCommand::from_arg_matches(top_level_matches({"platform", "tenant", "update", "acme", "t.json"})).command)
             .command);
     EXPECT_EQ(update.tenant, "acme");
     EXPECT_EQ(update.file, std::filesystem::path("t.json"));
     const auto import = std::get<PlatformCatalogCommand::Import>(
         std::get<PlatformCatalogCommand>(
-            PlatformCommand::from_arg_matches(matches_of({"platform", "catalog", "import", "b.bundle"})).command)
+            PlatformCommand::from_arg_matches(top_level_matches({"platform", "catalog", "import", "b.bundle"})).command)
             .command);
     EXPECT_EQ(import.file, std::filesystem::path("b.bundle"));
     const auto audit = std::get<PlatformCommand::Audit>(
-        PlatformCommand::from_arg_matches(matches_of({"platform", "audit", "--tenant", "acme"})).command);
+        PlatformCommand::from_arg_matches(top_level_matches({"platform", "audit", "--tenant", "acme"})).command);
     EXPECT_EQ(audit.tenant, "acme");
     EXPECT_EQ(audit.action, std::nullopt);
 }
@@ -94,22 +87,9 @@ TEST(TenantAdminRecords, NestedCommandsAreFilledFromTheirOwnRows) {
 }
 
 TEST(TenantAdminRecords, MatchesWithoutASubcommandAreRefused) {
-    const cli::ArgMatches none;
-    const std::function<void()> readers[] = {
-        [&] { TrustAnchorCommand::from_arg_matches(none); },    [&] { ZoneCommand::from_arg_matches(none); },
-        [&] { AuditCommand::from_arg_matches(none); },          [&] { AuditSinkCommand::from_arg_matches(none); },
-        [&] { AssistantCommand::from_arg_matches(none); },      [&] { AssistantProvidersCommand::from_arg_matches(none); },
-        [&] { PlatformCommand::from_arg_matches(none); },       [&] { PlatformTenantCommand::from_arg_matches(none); },
-        [&] { PlatformCatalogCommand::from_arg_matches(none); }};
-    for (const auto& read : readers) {
-        try {
-            read();
-            ADD_FAILURE();
-        } catch (const Error& e) {
-            EXPECT_EQ(e.full_text(), "a subcommand is required but one was not provided");
-            EXPECT_EQ(exit_code_of_error(e), 2);
-        }
-    }
+    testing::expect_subcommand_required<TrustAnchorCommand, ZoneCommand, AuditCommand, AuditSinkCommand,
+                                        AssistantCommand, AssistantProvidersCommand, PlatformCommand,
+                                        PlatformTenantCommand, PlatformCatalogCommand>();
 }
 
 }  // namespace
