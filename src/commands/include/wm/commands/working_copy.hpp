@@ -147,4 +147,10 @@ Expected<std::int64_t> fetch_latest_revision(api::ApiClient& client, Interrupt& 
 Expected<SpecFileMap> fetch_revision_tree(api::ApiClient& client, std::int64_t revision,
                                           Interrupt& interrupt = process_interrupt());
 
+// What the server says of the change set base.json names: gone (HTTP 404),
+// finished (its "state" is "merged" or "closed") or anything else.
+enum class ChangeSetStanding { Absent, Finished, Other };
+Expected<ChangeSetStanding> look_up_change_set(api::ApiClient& client, const ChangeSetRef& change_set,
+                                               Interrupt& interrupt = process_interrupt());
+
 }  // namespace wm::commands
