@@ -16,13 +16,11 @@ struct RebaseCommand : WorkingCopyCommands {
     std::int64_t latest = 42;
     SpecFileMap next;
     std::pair<int, std::string> change_set_reply{404, R"({"title":"Not Found"})"};
-    std::function<void()> while_serving_archive;
     LoopbackCli cli{dir / "conf", [this](const api::testing::RawRequest& request) {
                         const std::string line = request.request_line();
                         if (line == "GET /api/v1/spec/revisions/latest HTTP/1.1")
                             return RawHttpServer::reply(200, R"({"revision":)" + std::to_string(latest) + "}");
                         if (line == "GET /api/v1/spec/revisions/" + std::to_string(latest) + "/archive HTTP/1.1") {
-                            if (while_serving_archive) while_serving_archive();
                             return RawHttpServer::reply(200, archive(next));
                         }
                         if (line.starts_with("GET /api/v1/change-sets/"))
@@ -213,15 +211,16 @@ TEST_F(RebaseCommand, RefusalsLeaveTheOldRevision) {
     EXPECT_EQ(base_json(), base41);
     fs::remove(wc / "zz");
 
-    // A file edited while the revision was downloading is not overwritten.
-    while_serving_archive = [&] { dir.write("wc/layers/web.toml", "edited meanwhile\n"); };
-    r = rebase();
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "error: layers/web.toml changed while the rebase ran; nothing was written, run it again\n");
-    EXPECT_EQ(TempDir::read(wc / "layers/web.toml"), "edited meanwhile\n");
-    EXPECT_EQ(base_json(), base41);
+    // A file edited after the plan was made is not overwritten.
+    const SpecFileMap working = read_spec_tree(wc).value();
+    const RebasePlan plan = plan_rebase(read_spec_tree(wc / ".wendlemarch/base").value(), working, next, 42);
+    ASSERT_TRUE(plan.updates.contains("layers/web.toml"));
+    EXPECT_TRUE(check_rebase_writes(WorkingCopy::open(wc).value(), plan, working));
+    dir.write("wc/layers/web.toml", "edited meanwhile\n");
+    auto refused = check_rebase_writes(WorkingCopy::open(wc).value(), plan, working);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().full_text(), "layers/web.toml changed while the rebase ran; nothing was written, run it again");
 
-    while_serving_archive = nullptr;
     r = cli.run({"rebase"}, dir.path());
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "error: not in a working copy (run `wendlectl spec pull` first)\n");

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <set>
+#include <thread>
 
 #include "workcopy/tree_files.hpp"
 #include "wm/commands/call.hpp"
@@ -58,19 +59,6 @@ Expected<std::optional<std::string>> current_file(const WorkingCopy& wc, const s
     return content;
 }
 
-// Before the first write: every file to be written can be, and none was
-// edited since the plan read it, so that no edit made meanwhile is
-// overwritten.
-void check_updates(const WorkingCopy& wc, const RebasePlan& plan, const SpecFileMap& working) {
-    std::set<std::string> checked;
-    for (const auto& [path, content] : plan.updates) {
-        if (content) check_parents(wc, path, checked).or_throw();
-        const std::optional<std::string> now = current_file(wc, path).or_throw();
-        auto it = working.find(path);
-        const bool same = it == working.end() ? !now : now && *now == it->second;
-        if (!same) throw Error::plain(path + " changed while the rebase ran; nothing was written, run it again");
-    }
-}
 
 Json path_array(const auto& paths) {
     Json out = Json::array();
@@ -85,6 +73,21 @@ Json path_array(const auto& paths) {
 }
 
 }  // namespace
+
+Expected<void> check_rebase_writes(const WorkingCopy& wc, const RebasePlan& plan, const SpecFileMap& working) {
+    std::set<std::string> checked;
+    for (const auto& [path, content] : plan.updates) {
+        if (content) {
+            if (auto ok = check_parents(wc, path, checked); !ok) return ok;
+        }
+        auto now = current_file(wc, path);
+        if (!now) return std::move(now).error();
+        auto it = working.find(path);
+        const bool same = it == working.end() ? !*now : *now && **now == it->second;
+        if (!same) return Error::plain(path + " changed while the rebase ran; nothing was written, run it again");
+    }
+    return {};
+}
 
 int run_rebase_command(Call& call) {
     const output::OutputContext& ctx = call.out();
@@ -109,21 +112,27 @@ int run_rebase_command(Call& call) {
         return kExitSuccess;
     }
 
-    const SpecFileMap base = wc.read_base().or_throw();
-    const SpecFileMap working = wc.read_working().or_throw();
-    const SpecFileMap next = fetch_revision_tree(client, latest, interrupt).or_throw();
+    // Both trees are read while the new revision downloads; a failure is
+    // reported in the order base tree, working files, revision.
+    Expected<SpecFileMap> read_base = Error::plain("not read"), read_working = Error::plain("not read");
+    Expected<SpecFileMap> fetched = Error::plain("not fetched");
+    {
+        std::jthread base_reader([&] { read_base = wc.read_base(); });
+        std::jthread working_reader([&] { read_working = wc.read_working(); });
+        fetched = fetch_revision_tree(client, latest, interrupt);
+    }
+    const SpecFileMap base = std::move(read_base).or_throw();
+    const SpecFileMap working = std::move(read_working).or_throw();
+    const SpecFileMap next = std::move(fetched).or_throw();
     const RebasePlan plan = plan_rebase(base, working, next, latest);
-    check_updates(wc, plan, working);
+    check_rebase_writes(wc, plan, working).or_throw();
 
     // Working files, base tree, base.json: until the last write the working
     // copy names the old revision. A Ctrl-C waits for the end.
     const std::int64_t old = wc.base.revision;
     {
         Interrupt::Watch held = interrupt.watch();
-        for (const auto& [path, content] : plan.updates) wc.apply_file(path, content).or_throw();
-        wc.write_base(next).or_throw();
-        wc.base.revision = latest;
-        wc.write_base_info().or_throw();
+        wc.move_to(latest, plan.updates, next, base).or_throw();
     }
 
     result["changed"] = path_array(plan.updates);

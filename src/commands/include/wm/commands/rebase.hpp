@@ -30,6 +30,12 @@ struct RebasePlan {
 RebasePlan plan_rebase(const SpecFileMap& base, const SpecFileMap& working, const SpecFileMap& next,
                        std::int64_t revision, ValidationCache* cache = nullptr);
 
+// Before the first write: every file the plan writes can be written (no file
+// or link stands where it needs a directory), and no working file it touches
+// differs from `working`, the files the plan was made from, so that an edit
+// made meanwhile is never overwritten.
+Expected<void> check_rebase_writes(const WorkingCopy& wc, const RebasePlan& plan, const SpecFileMap& working);
+
 // 0, or 3 when conflicts were written; throws wm::Error.
 int run_rebase_command(Call& call);
 
