@@ -6,6 +6,10 @@ Usage: generate.py tree DIR    writes 10,000 valid Layer documents (about
        generate.py edit DIR    changes a tree written by `tree` the way a
                                user would: 100 files modified, 10 deleted
                                and 10 added
+       generate.py upstream DIR  changes the last line of 100 files of such a
+                               tree, as a later revision would
+       generate.py local DIR   changes the owner near the top of 30 of those
+                               100 files, so that each merges cleanly
 
 The output is the same on every run.
 """
@@ -49,13 +53,26 @@ def write(root, i, text):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ('tree', 'edit'):
+    if len(sys.argv) != 3 or sys.argv[1] not in ('tree', 'edit', 'upstream', 'local'):
         sys.exit(__doc__)
     mode, root = sys.argv[1], sys.argv[2]
     if mode == 'tree':
         rnd = random.Random(42)
         for i in range(FILES):
             write(root, i, layer(i, rnd))
+        return
+    if mode in ('upstream', 'local'):
+        count = 100 if mode == 'upstream' else 30
+        for n in range(count):
+            path = os.path.join(root, path_of(n * 101 % FILES))
+            with open(path, encoding='utf-8') as f:
+                lines = f.read().split('\n')
+            if mode == 'upstream':
+                lines[-2] = lines[-2].replace('", rack', '-up", rack')
+            else:
+                lines = [line.replace('owner = "platform"', 'owner = "web"') for line in lines]
+            with open(path, 'w', encoding='utf-8') as f:
+                f.write('\n'.join(lines))
         return
     rnd = random.Random(7)
     for n in range(100):

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "wm/core/json.hpp"
+#include "wm/output/table.hpp"
 #include "wm/output/views.hpp"
+#include "wm/output/visible_text.hpp"
 
 namespace wm::output {
 
@@ -84,6 +86,26 @@ void print_import_report(const OutputContext& ctx, const Json& report) {
                                  std::to_string(instances) + " instance(s))");
             for (const std::string& file : strings(item, "files")) view.lines.push_back("  + " + file);
             for (const std::string& warning : strings(item, "warnings")) view.lines.push_back("  warning: " + warning);
+        }
+        return view;
+    });
+}
+
+void print_file_text(const OutputContext& ctx, std::string_view text) {
+    ctx.write_str(ctx.stdout_is_terminal ? visible_lines(text) : std::string(text));
+}
+
+void print_rebase_result(const OutputContext& ctx, const Json& result) {
+    show(ctx, result, [](const Json& r) {
+        if (json::member(r, "from") == nullptr)
+            return RawView{"already at the latest revision r" + number_text(r, "revision") + "\n"};
+        const Json* changed = json::array_member(r, "changed");
+        RawView view{format_field_lines({{"rebased", "r" + number_text(r, "from") + " \u2192 r" + number_text(r, "revision")},
+                                         {"files updated", std::to_string(changed != nullptr ? changed->size() : 0)}})};
+        if (const Json* conflicts = json::array_member(r, "conflicts")) {
+            for (const Json& path : *conflicts) {
+                if (path.is_string()) view.text += "conflict: " + visible_text(path.get_ref<const std::string&>()) + "\n";
+            }
         }
         return view;
     });

@@ -1,82 +1,14 @@
 // `spec pull` and `status` as command lines: what pull asks of the server,
 // writes and refuses, and what status shows of the changes.
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "command_harness.hpp"
-#include "kept_writer.hpp"
-#include "raw_http_server.hpp"
-#include "tar_fixture.hpp"
-#include "temp_dir.hpp"
-#include "tree_listing.hpp"
-#include "wm/commands/top_level.hpp"
-#include "wm/commands/working_copy.hpp"
-#include "wm/core/interrupt.hpp"
-#include "wm/spec/validate.hpp"
+#include "working_copy_fixture.hpp"
 
 namespace wm::commands {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace testing;
 using api::testing::TempDir;
-
-std::string layer(std::string_view name, int precedence = 0) {
-    return "apiVersion = \"v1\"\nkind = \"Layer\"\n\n[metadata]\nname = \"" + std::string(name) +
-           "\"\nowner = \"team-web\"\n\n[spec]\nprecedence = " + std::to_string(precedence) +
-           "\nagentKind = \"telegraf\"\nselector = {}\n";
-}
-
-// A revision as the server keeps it: every file in canonical form.
-SpecFileMap revision(const std::vector<std::string>& paths) {
-    SpecFileMap tree;
-    for (const std::string& path : paths) {
-        std::string name = fs::path(path).stem().string();
-        tree[path] = spec::canonicalize_spec_file(path, layer(name)).value();
-    }
-    return tree;
-}
-
-const SpecFileMap kR42 = revision({"layers/cache.toml", "layers/db.toml", "layers/web.toml"});
-
-std::string archive(const SpecFileMap& tree) {
-    return wm::testing::gzip(wm::testing::tar_of(std::map<std::string, std::string>(tree.begin(), tree.end())));
-}
-
-std::vector<std::string> paths_of(const std::vector<api::ApiRequest>& requests) {
-    std::vector<std::string> out;
-    for (const auto& r : requests) out.push_back(r.path);
-    return out;
-}
-
-using api::testing::tree_listing;
-
-struct WorkingCopyCommands : ::testing::Test {
-    TempDir dir;
-    const fs::path wc = dir / "wc";
-
-    // Runs one command line from `cwd` with the server's replies scripted.
-    testing::Outcome run(const std::vector<std::string>& args, const fs::path& cwd,
-                         const std::vector<std::pair<int, std::string>>& replies = {},
-                         std::vector<std::string>* requested = nullptr) {
-        testing::CommandHarness h;
-        h.cwd = cwd;
-        for (const auto& [status, body] : replies) h.api->reply(static_cast<std::uint16_t>(status), body);
-        testing::Outcome r = h.run(args);
-        if (requested != nullptr) *requested = paths_of(h.requests());
-        return r;
-    }
-    // `spec pull wc --revision N` of `tree` from the test directory.
-    void pull(std::int64_t n, const SpecFileMap& tree) {
-        testing::Outcome r =
-            run({"spec", "pull", "wc", "--revision", std::to_string(n)}, dir.path(), {{200, archive(tree)}});
-        ASSERT_EQ(r.code, 0) << r.err;
-    }
-    void set_base_json(const std::string& text) const { dir.write("wc/.wendlemarch/base.json", text); }
-};
+namespace fs = std::filesystem;
 
 TEST_F(WorkingCopyCommands, PullWritesAWorkingCopyThatStatusFindsUnchanged) {
     std::vector<std::string> requested;
@@ -297,37 +229,21 @@ TEST_F(WorkingCopyCommands, PullFailuresWriteNothing) {
 TEST_F(WorkingCopyCommands, PullAndStatusOverHttp) {
     using api::testing::RawHttpServer;
     const std::string body = archive(kR42);
-    RawHttpServer server([&](const api::testing::RawRequest& request) {
+    LoopbackCli cli(dir / "conf", [&](const api::testing::RawRequest& request) {
         const std::string line = request.request_line();
         if (line == "GET /api/v1/spec/revisions/latest HTTP/1.1") return RawHttpServer::reply(200, R"({"revision":42})");
         if (line == "GET /api/v1/spec/revisions/42/archive HTTP/1.1") return RawHttpServer::reply(200, body);
         return RawHttpServer::reply(404, R"({"title":"Not Found"})");
     });
-    FakeInterrupt interrupt;
-    api::EnvSettings env = api::EnvSettings::load([](const char*) { return std::optional<std::string>(); });
-    env.config_path = dir / "conf/config.toml";
-    env.server = server.url();
-    env.token = "wmt_test";
-    auto run_cli = [&](const std::vector<std::string>& args, const fs::path& cwd) {
-        testing::Outcome r;
-        ProcessIo io;
-        io.cwd = cwd;
-        io.stdin_reader = std::make_unique<output::StringReader>("");
-        io.stdout_writer = std::make_unique<testing::KeptWriter>(r.out);
-        io.stderr_writer = std::make_unique<testing::KeptWriter>(r.err);
-        io.interrupt = &interrupt;
-        r.code = run_cli_with(args, std::move(io), env);
-        return r;
-    };
-    testing::Outcome r = run_cli({"spec", "pull", "wc"}, dir.path());
+    testing::Outcome r = cli.run({"spec", "pull", "wc"}, dir.path());
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "r42: 3 files in " + wc.string() + "\n");
-    EXPECT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(cli.server.requests().size(), 2u);
     dir.write("wc/layers/new.toml", layer("new"));
-    r = run_cli({"status"}, wc / "layers");
+    r = cli.run({"status"}, wc / "layers");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "base r42\nA layers/new.toml\n");
-    EXPECT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(cli.server.requests().size(), 2u);
 }
 
 }  // namespace

@@ -56,11 +56,7 @@ std::optional<ChangeSetRef> carried_change_set(const std::optional<WorkingCopy>&
                                                api::ApiClient& client, Interrupt& interrupt) {
     if (!existing || existing->base.revision != revision || !existing->base.change_set) return std::nullopt;
     const ChangeSetRef& change_set = *existing->base.change_set;
-    std::optional<Json> reply = api::api_get_json_optional(
-        client, "/api/v1/change-sets/" + api::encode_path_segment(change_set.id), interrupt);
-    if (!reply) return std::nullopt;
-    if (const auto state = json::string_member(*reply, "state"); state == "merged" || state == "closed")
-        return std::nullopt;
+    if (look_up_change_set(client, change_set, interrupt).or_throw() != ChangeSetStanding::Other) return std::nullopt;
     return change_set;
 }
 

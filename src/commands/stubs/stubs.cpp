@@ -25,20 +25,6 @@ constexpr CommandRow unavailable(std::string_view path, std::string_view about, 
 
 }  // namespace
 
-Family diff_family() {
-    static constexpr CommandRow kRows[] = {
-        unavailable("diff", "Diff of the overlay", LocalRead),
-    };
-    return kRows;
-}
-
-Family rebase_family() {
-    static constexpr CommandRow kRows[] = {
-        unavailable("rebase", "Move the working copy to the latest revision, merging the overlay three-way", LocalStage),
-    };
-    return kRows;
-}
-
 Family changeset_family() {
     static constexpr CommandRow kRows[] = {
         group("changeset", "Change sets"),

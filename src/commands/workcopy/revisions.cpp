@@ -1,4 +1,4 @@
-// The two server reads that pull, rebase, rollouts and suite runs share.
+// The server reads that pull, rebase, rollouts and suite runs share.
 
 #include "wm/api/json_calls.hpp"
 #include "wm/commands/working_copy.hpp"
@@ -26,6 +26,20 @@ Expected<SpecFileMap> fetch_revision_tree(api::ApiClient& client, std::int64_t r
         return error;
     }
     return read_spec_archive(body);
+}
+
+Expected<ChangeSetStanding> look_up_change_set(api::ApiClient& client, const ChangeSetRef& change_set,
+                                               Interrupt& interrupt) {
+    std::optional<Json> reply;
+    try {
+        reply = api::api_get_json_optional(client, "/api/v1/change-sets/" + api::encode_path_segment(change_set.id),
+                                           interrupt);
+    } catch (const Error& error) {
+        return error;
+    }
+    if (!reply) return ChangeSetStanding::Absent;
+    const auto state = json::string_member(*reply, "state");
+    return state == "merged" || state == "closed" ? ChangeSetStanding::Finished : ChangeSetStanding::Other;
 }
 
 }  // namespace wm::commands

@@ -283,6 +283,21 @@ Expected<void> TreeWriter::write_checked(std::string_view spec_path, std::string
     return {};
 }
 
+bool TreeWriter::link(std::string_view spec_path, int from, std::size_t size) {
+    if (!spec::is_valid_spec_path(spec_path)) return false;
+    auto parent = parent_of(spec_path, true);
+    if (!parent || *parent < 0) return false;
+    const std::string source(spec_path);
+    const std::string name(spec_path.substr(spec_path.rfind('/') + 1));
+    if (::linkat(from, source.c_str(), *parent, name.c_str(), 0) != 0) return false;
+    struct stat st;
+    if (::fstatat(*parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::uint64_t>(st.st_size) == size)
+        return true;
+    ::unlinkat(*parent, name.c_str(), 0);
+    return false;
+}
+
 Expected<void> TreeWriter::remove(std::string_view spec_path) {
     const std::filesystem::path target = top_path_ / spec_path;
     auto fail = [&](Error cause) -> Expected<void> { return cause.wrap("removing " + display_path(target)); };

@@ -49,6 +49,11 @@ public:
     // The same for any file below the top ("frames/0007.png"): every
     // "/"-separated name must be a plain one (not empty, "." or "..").
     Expected<void> write_file(std::string_view relative, std::string_view content, Mode mode = Mode::Replace);
+    // Makes `spec_path` below `from` (a directory written by a TreeWriter, so
+    // holding no links) a second name of the same file here, missing
+    // directories created. False when that cannot be done or the name turns
+    // out not to be a regular file of `size` bytes: the caller writes it.
+    bool link(std::string_view spec_path, int from, std::size_t size);
     // "removing {target}" around the cause; an absent file is no error.
     // Directories left empty are removed, up to but not including the top.
     Expected<void> remove(std::string_view spec_path);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <thread>
 
 #include "tree_files.hpp"
@@ -80,8 +81,12 @@ Expected<WorkingCopy> read_candidate(const std::filesystem::path& dir, const std
 std::string base_context(const WorkingCopy& wc) { return "writing " + display_path(wc.base_dir()); }
 
 // Fills `.wendlemarch/base.new` with `tree`, after clearing what an
-// interrupted write left; gives the metadata directory.
-Expected<Fd> fill_new_base(const WorkingCopy& wc, const SpecFileMap& tree) {
+// interrupted write left; gives the metadata directory. A file whose bytes
+// are those of `current` (the base tree as it is) becomes a second name of
+// the current file: base files are only ever replaced, never written in
+// place, so the two trees may share them, and most of a new revision then
+// costs neither a write nor, once the old tree goes, a release of its blocks.
+Expected<Fd> fill_new_base(const WorkingCopy& wc, const SpecFileMap& tree, const SpecFileMap* current = nullptr) {
     const std::filesystem::path fresh = wc.metadata_dir() / kBaseNew;
     const std::string context = base_context(wc);
     auto meta = open_metadata(wc.root);
@@ -97,7 +102,17 @@ Expected<Fd> fill_new_base(const WorkingCopy& wc, const SpecFileMap& tree) {
     if (!fresh_dir) return std::move(fresh_dir).error().wrap(context);
     if (fresh_dir->get() < 0) return io_error(ENOENT).wrap(context);
     tree::TreeWriter writer(std::move(*fresh_dir), fresh);
+    Fd old_base;
+    if (current != nullptr) {
+        auto opened = tree::open_child_directory(meta_fd, kBase, wc.base_dir(), false);
+        if (opened) old_base = std::move(*opened);
+    }
     for (const auto& [path, content] : tree) {
+        if (old_base.get() >= 0) {
+            auto it = current->find(path);
+            if (it != current->end() && it->second == content && writer.link(path, old_base.get(), content.size()))
+                continue;
+        }
         if (auto ok = writer.write(path, content, tree::TreeWriter::Mode::Fresh); !ok) return ok.error();
     }
     return std::move(*meta);
@@ -123,6 +138,29 @@ Expected<const char*> swap_in_new_base(const WorkingCopy& wc, int meta_fd) {
 // removes it.
 void remove_old_base(const WorkingCopy& wc, int meta_fd, const char* leftover) {
     if (leftover != nullptr) (void)tree::remove_all_at(meta_fd, leftover, wc.metadata_dir() / leftover);
+}
+
+// Writes the working files through `write_working` while the new base tree
+// is filled beside the old one; nothing reads it before the swap, so the
+// working copy changes in this order: working files, base tree, base.json
+// (from wc.base). The old tree goes last.
+Expected<void> replace_revision(const WorkingCopy& wc, Fd top, const SpecFileMap& tree, const SpecFileMap& current,
+                                const std::function<Expected<void>(tree::TreeWriter&)>& write_working) {
+    Expected<Fd> filled = Error::plain("not filled");
+    std::thread filler([&] { filled = fill_new_base(wc, tree, &current); });
+    Expected<void> written = [&] {
+        tree::TreeWriter writer(std::move(top), wc.root);
+        return write_working(writer);
+    }();
+    filler.join();
+    if (!written) return written.error();
+    if (!filled) return std::move(filled).error();
+
+    auto leftover = swap_in_new_base(wc, filled->get());
+    if (!leftover) return std::move(leftover).error();
+    if (auto ok = wc.write_base_info(); !ok) return ok.error();
+    remove_old_base(wc, filled->get(), *leftover);
+    return {};
 }
 
 }  // namespace
@@ -175,14 +213,7 @@ Expected<WorkingCopy> WorkingCopy::checkout(const std::filesystem::path& dir, st
     if (!old) return std::move(old).error();
 
     WorkingCopy wc{dir, BaseInfo{revision, std::nullopt}};
-    // The new base tree is filled beside the old one while the working files
-    // are written; nothing reads it before the swap below, so the order in
-    // which the working copy changes stays: working files, base tree,
-    // base.json.
-    Expected<Fd> filled = Error::plain("not filled");
-    std::thread filler([&] { filled = fill_new_base(wc, tree); });
-    Expected<void> written = [&]() -> Expected<void> {
-        tree::TreeWriter writer(std::move(*top), dir);
+    auto replaced = replace_revision(wc, std::move(*top), tree, *old, [&](tree::TreeWriter& writer) -> Expected<void> {
         for (const auto& [path, content] : *old) {
             if (tree.contains(path)) continue;
             if (auto ok = writer.remove(path); !ok) return ok;
@@ -191,17 +222,27 @@ Expected<WorkingCopy> WorkingCopy::checkout(const std::filesystem::path& dir, st
             if (auto ok = writer.write(path, content); !ok) return ok;
         }
         return {};
-    }();
-    filler.join();
-    if (!written) return written.error();
-    if (!filled) return std::move(filled).error();
-
-    auto leftover = swap_in_new_base(wc, filled->get());
-    if (!leftover) return std::move(leftover).error();
-    if (auto ok = wc.write_base_info(); !ok) return ok.error();
-    // The old tree goes last, once base.json names the new one.
-    remove_old_base(wc, filled->get(), *leftover);
+    });
+    if (!replaced) return replaced.error();
     return wc;
+}
+
+Expected<void> WorkingCopy::move_to(std::int64_t revision, const Overlay& updates, const SpecFileMap& tree,
+                                    const SpecFileMap& current) {
+    if (auto ok = check_metadata(root); !ok) return ok.error();
+    auto top = tree::open_directory(root, false);
+    if (!top) return std::move(top).error().wrap("writing " + display_path(root));
+    WorkingCopy moved = *this;
+    moved.base.revision = revision;
+    auto replaced = replace_revision(moved, std::move(*top), tree, current, [&](tree::TreeWriter& writer) {
+        for (const auto& [path, content] : updates) {
+            if (auto ok = content ? writer.write(path, *content) : writer.remove(path); !ok) return ok;
+        }
+        return Expected<void>();
+    });
+    if (!replaced) return replaced.error();
+    *this = std::move(moved);
+    return {};
 }
 
 Expected<void> WorkingCopy::write_base(const SpecFileMap& tree) const {

@@ -87,6 +87,14 @@ struct WorkingCopy {
     // before anything is written.
     static Expected<WorkingCopy> checkout(const std::filesystem::path& dir, std::int64_t revision,
                                           const SpecFileMap& tree);
+    // Moves the working copy to `revision`, whose files are `tree`: writes
+    // (or removes) the working files of `updates` in path order while the new
+    // base tree is filled beside the old one, then swaps the base tree in and
+    // writes base.json (base.revision = revision). `current` is the base tree
+    // as read: files that keep their bytes are linked from it. After a
+    // failure base.json still names the old revision.
+    Expected<void> move_to(std::int64_t revision, const Overlay& updates, const SpecFileMap& tree,
+                           const SpecFileMap& current);
     // Fills `.wendlemarch/base.new`, swaps it with `.wendlemarch/base` and
     // removes the old tree.
     Expected<void> write_base(const SpecFileMap& tree) const;
@@ -146,5 +154,11 @@ Expected<std::int64_t> fetch_latest_revision(api::ApiClient& client, Interrupt& 
 // The spec files of one revision (read_spec_archive of its archive).
 Expected<SpecFileMap> fetch_revision_tree(api::ApiClient& client, std::int64_t revision,
                                           Interrupt& interrupt = process_interrupt());
+
+// What the server says of the change set base.json names: gone (HTTP 404),
+// finished (its "state" is "merged" or "closed") or anything else.
+enum class ChangeSetStanding { Absent, Finished, Other };
+Expected<ChangeSetStanding> look_up_change_set(api::ApiClient& client, const ChangeSetRef& change_set,
+                                               Interrupt& interrupt = process_interrupt());
 
 }  // namespace wm::commands

@@ -1,5 +1,5 @@
 #pragma once
-// The printers of `spec pull`, `status` and the `import` commands. Under `--output json` each prints
+// The printers of `spec pull`, `status`, `diff`, `rebase` and the `import` commands. Under `--output json` each prints
 // its value unchanged; otherwise the lines below.
 
 #include <cstddef>
@@ -27,5 +27,15 @@ void print_status(const OutputContext& ctx, const Json& status,
 // item "{source} → {path} ({n} instance(s))", then "  + {file}" per file and
 // "  warning: {text}" per warning.
 void print_import_report(const OutputContext& ctx, const Json& report);
+
+// File text built from working files (diffs): written as it is to a pipe or
+// a file, so that it can be applied; on a terminal its control characters
+// are shown, its lines and tabs kept.
+void print_file_text(const OutputContext& ctx, std::string_view text);
+
+// {"changed", "conflicts", "from", "revision"}: "rebased: r{from} → r{revision}"
+// and "files updated: {n}" as field lines, then "conflict: {path}" per
+// conflict. Without "from": "already at the latest revision r{revision}".
+void print_rebase_result(const OutputContext& ctx, const Json& result);
 
 }  // namespace wm::output
