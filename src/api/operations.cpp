@@ -5,6 +5,7 @@
 #include "wm/api/json_calls.hpp"
 #include "wm/core/error.hpp"
 #include "wm/core/json.hpp"
+#include "wm/core/quoted.hpp"
 
 namespace wm::api {
 
@@ -54,9 +55,10 @@ Json wait_for_operation(const OperationWait& wait, const Json& answer) {
             last_line = std::move(line);
         }
         if (!wait.interrupt.sleep_for(wait.poll_interval)) throw Error("interrupted");
-        // A poll answer that is not JSON (a proxy's page, a cut body) has no
-        // state and would be polled forever.
+        // A poll answer that is not JSON (a proxy's page, a cut body) or not
+        // an object has no state and would be polled forever.
         current = api_get_json(wait.client, path, wait.interrupt, TextAnswer::Refuse);
+        if (!current.is_object()) throw Error("the server's answer for operation " + quoted(*id) + " is not a JSON object");
     }
     return current;
 }

@@ -76,6 +76,18 @@ TEST(WaitForOperation, PollErrorsAndCtrlCEndTheWait) {
         EXPECT_EQ(w.client.requests.size(), 1u);
     }
     {
+        // JSON that is no operation record ends the wait instead of being polled for ever.
+        Waiter w;
+        w.client.reply(200, R"(["queued"])");
+        try {
+            w.wait(Json::parse(R"({"id":"x","state":"queued"})"));
+            FAIL();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.full_text(), "the server's answer for operation \"x\" is not a JSON object");
+        }
+        EXPECT_EQ(w.client.requests.size(), 1u);
+    }
+    {
         Waiter w;
         w.interrupt.interrupt_at = 0;
         EXPECT_THROW(w.wait(Json::parse(R"({"id":"x","state":"queued"})")), Error);

@@ -24,13 +24,19 @@ Expected<Json> build_preview_source(const output::OutputContext& ctx, bool base_
         if (!changes) return std::move(changes).error();
         overlay = std::move(*changes);
     }
+    auto changes = overlay_change_entries(overlay);
+    if (!changes) return std::move(changes).error();
+    Json source = Json::object();
+    source["base_revision"] = (*found)->base.revision;
+    source["changes"] = std::move(*changes);
+    return source;
+}
+
+Expected<Json> overlay_change_entries(const Overlay& overlay) {
     for (const auto& [path, content] : overlay) {
         if (content && !utf8::is_valid(*content)) return Error::plain(path + ": not UTF-8 text");
     }
-    Json source = Json::object();
-    source["base_revision"] = (*found)->base.revision;
-    source["changes"] = output::preview_change_entries(overlay);
-    return source;
+    return output::preview_change_entries(overlay);
 }
 
 Json resolve_preview_target(const Call& call, std::string_view host, std::optional<AgentKind> kind,

@@ -10,6 +10,7 @@
 #include "wm/api/request.hpp"
 #include "wm/commands/arg_helpers.hpp"
 #include "wm/commands/call.hpp"
+#include "wm/commands/changeset.hpp"
 #include "wm/commands/families.hpp"
 #include "wm/commands/message_error.hpp"
 #include "wm/core/error.hpp"
@@ -119,7 +120,7 @@ int run_set(Call& call) {
     const std::optional<std::string> change_set = call.arg(kChangeSet);
     const std::optional<std::string> message = call.arg(kMessage);
     // The paths first, so that a bad name is refused before the value is asked for.
-    const std::string path = change_set ? "/api/v1/change-sets/" + path_segment_arg(*change_set, "change set") +
+    const std::string path = change_set ? change_set_path(*change_set) +
                                               "/secrets/" + path_segment_arg(name, "secret name")
                                         : secret_path(name) + "/versions";
     Wiped value;

@@ -25,21 +25,6 @@ constexpr CommandRow unavailable(std::string_view path, std::string_view about, 
 
 }  // namespace
 
-Family changeset_family() {
-    static constexpr CommandRow kRows[] = {
-        group("changeset", "Change sets"),
-        unavailable("changeset submit", "Create or update the change set from the overlay, validate it and submit it for review", RemoteStage),
-        unavailable("changeset validate", "Validate the current digest without submitting", RemoteStage),
-        unavailable("changeset revert", "Create a draft that undoes revision REV", RemoteStage),
-        unavailable("changeset list", "Change sets", RemoteRead),
-        unavailable("changeset show", "State, approval, validation, impact, requirements, reviews", RemoteRead),
-        unavailable("changeset review", "Review the current digest", RemoteWrite),
-        unavailable("changeset merge", "Merge; --rollout starts a rollout for each affected agent kind without an active one", RemoteWrite),
-        unavailable("changeset close", "Close without merging", RemoteWrite),
-    };
-    return kRows;
-}
-
 Family suite_family() {
     static constexpr CommandRow kRows[] = {
         group("suite", "Suites and suite runs: a set of tests run once, now, a case per test"),

@@ -9,6 +9,7 @@
 // in path order, a deletion carrying null. Outside a working copy it is {}.
 // Nothing is written and nothing is kept between calls.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,12 +25,19 @@ struct OutputContext;
 namespace wm::commands {
 
 class Call;
+// As in working_copy.hpp: spec path to the new bytes, nothing for a deletion.
+using Overlay = std::map<std::string, std::optional<std::string>>;
 
 // The preview source of the working copy around the context's current
 // directory; `base_only` sends the base alone ("changes": []). A changed file
 // that is not UTF-8 text is refused ("{path}: not UTF-8 text") rather than
 // sent as something other than the file.
 Expected<Json> build_preview_source(const output::OutputContext& ctx, bool base_only);
+
+// The "changes" of a preview source or a change set: one {"content", "path"}
+// per overlay entry, in path order, null for a deleted file. A changed file
+// that is not UTF-8 text is refused ("{path}: not UTF-8 text").
+Expected<Json> overlay_change_entries(const Overlay& overlay);
 
 // The target of HOST: {"agent_id": id} of its one agent of the kind, or
 // {"agent_kind", "agent_version", "host"} when a version is given or the host
