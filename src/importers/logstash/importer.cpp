@@ -34,7 +34,7 @@ std::string file_name_of(const fs::path& path) { return utf8::lossy(path.filenam
 // The id as the user wrote it: a string's text, anything else as compact JSON.
 std::string raw_id_text(const Json& id) {
     if (id.is_string()) return id.get<std::string>();
-    return to_compact(id);
+    return json::to_compact(id);
 }
 
 std::string instance_name(LogstashImportState& state, const std::string& candidate) {

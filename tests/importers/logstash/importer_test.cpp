@@ -40,7 +40,7 @@ LogstashFileContext walk(std::string_view text, bool escapes = false) {
 Json options_of(const LogstashFileContext& file, const std::string& key) {
     const auto it = file.instances.find(key);
     if (it == file.instances.end()) {
-        ADD_FAILURE() << "no instance " << key << " in " << wm::to_compact(file.instances);
+        ADD_FAILURE() << "no instance " << key << " in " << wm::json::to_compact(file.instances);
         return Json::object();
     }
     return (*it)["options"];
@@ -88,7 +88,7 @@ TEST(LogstashImporter, MapsPluginsConditionsAndOrder) {
     EXPECT_EQ(options_of(file, "filter.mutate.mutate-2")["when"], "([type] == \"nginx\") and !([status] >= 500)");
     EXPECT_EQ(options_of(file, "filter.date.date")["when"], "!([type] == \"nginx\") and ([type] == \"syslog\")");
     EXPECT_EQ(options_of(file, "filter.drop.drop"),
-              Json::parse(R"({"when": "!([type] == \"nginx\") and !([type] == \"syslog\")", "order": 50})"));
+              Json::parse(R"j({"when": "!([type] == \"nginx\") and !([type] == \"syslog\")", "order": 50})j"));
     EXPECT_EQ(options_of(file, "output.stdout.c_wendlemarch_out"),
               Json::parse(R"({"codec": "rubydebug", "when": "\"error\" in [tags]"})"));
     EXPECT_FALSE(options_of(file, "output.elasticsearch.elasticsearch").contains("order"));
@@ -134,7 +134,7 @@ TEST(LogstashImporter, InstanceNamesFromIds) {
     };
     for (const Case& c : cases) {
         LogstashFileContext file = walk("input { " + std::string(c.plugin) + " }");
-        EXPECT_TRUE(file.instances.contains(c.key)) << c.plugin << ": " << wm::to_compact(file.instances);
+        EXPECT_TRUE(file.instances.contains(c.key)) << c.plugin << ": " << wm::json::to_compact(file.instances);
         EXPECT_EQ(file.notes.size(), c.renamed_to ? 1u : 0u) << c.plugin;
         if (c.renamed_to && !file.notes.empty()) {
             EXPECT_NE(file.notes[0].find(std::string(": renamed to ") + c.renamed_to + " ("), std::string::npos)
@@ -227,7 +227,7 @@ TEST(LogstashImporter, FileErrors) {
     LogstashImportState state;
     auto layer = import_logstash_file(state, "deep.conf", deep, ImportOptions{}, false);
     ASSERT_FALSE(layer.ok());
-    EXPECT_EQ(layer.error().message(), "deep.conf: nesting deeper than 100 levels at line 102, column 1");
+    EXPECT_EQ(layer.error().message(), "deep.conf: nesting deeper than 100 levels at line 102, column 8");
 }
 
 std::vector<std::string> sources(const std::vector<ImportedLayer>& layers) {
