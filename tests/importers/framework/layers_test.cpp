@@ -177,7 +177,11 @@ wm::spec::FindingsOr<std::string> refuse_everything(std::string_view, std::strin
 TEST(ImportDocuments, FindingsBecomeWarningsAfterTheNotes) {
     ImportOptions options;
     options.selector = Json{{"matchLabels", {{"site", "a"}}}};
-    auto layer = build_imported_layer(sample_input(), options, &refuse_everything);
+    LayerInput input = sample_input();
+    // No apostrophe: only the line feed keeps it from a literal string.
+    const std::string awkward = "a\"b\nc";
+    input.instances["inputs.cpu"]["options"]["text"] = awkward;
+    auto layer = build_imported_layer(std::move(input), options, &refuse_everything);
     ASSERT_TRUE(layer.ok());
     EXPECT_EQ(layer->warnings,
               (std::vector<std::string>{"first note", "spec.instances: bad instances", ": bad file"}));
@@ -186,6 +190,7 @@ TEST(ImportDocuments, FindingsBecomeWarningsAfterTheNotes) {
     ASSERT_TRUE(doc.ok()) << layer->text;
     EXPECT_EQ((*doc)["spec"]["selector"]["matchLabels"]["site"], "a");
     EXPECT_EQ((*doc)["spec"]["instances"]["inputs.cpu"]["options"]["percpu"], true);
+    EXPECT_EQ((*doc)["spec"]["instances"]["inputs.cpu"]["options"]["text"], awkward);
 }
 
 TEST(ImportDocuments, NotRepresentableAsToml) {
