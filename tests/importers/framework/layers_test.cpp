@@ -181,6 +181,7 @@ TEST(ImportDocuments, FindingsBecomeWarningsAfterTheNotes) {
     // No apostrophe: only the line feed keeps it from a literal string.
     const std::string awkward = "a\"b\nc";
     input.instances["inputs.cpu"]["options"]["text"] = awkward;
+    input.instances["inputs.cpu"]["options"]["map"] = Json{{"'", awkward}, {"a b", Json::object()}};
     auto layer = build_imported_layer(std::move(input), options, &refuse_everything);
     ASSERT_TRUE(layer.ok());
     EXPECT_EQ(layer->warnings,
@@ -191,6 +192,8 @@ TEST(ImportDocuments, FindingsBecomeWarningsAfterTheNotes) {
     EXPECT_EQ((*doc)["spec"]["selector"]["matchLabels"]["site"], "a");
     EXPECT_EQ((*doc)["spec"]["instances"]["inputs.cpu"]["options"]["percpu"], true);
     EXPECT_EQ((*doc)["spec"]["instances"]["inputs.cpu"]["options"]["text"], awkward);
+    EXPECT_EQ((*doc)["spec"]["instances"]["inputs.cpu"]["options"]["map"],
+              (Json{{"'", awkward}, {"a b", Json::object()}}));
 }
 
 TEST(ImportDocuments, NotRepresentableAsToml) {
