@@ -27,6 +27,7 @@ std::string unrepresentable(const Json& value) {
             }
             return {};
         case Json::value_t::null: return "null has no TOML form";
+        case Json::value_t::binary: return "binary data has no TOML form";
         case Json::value_t::discarded: return "a value has no TOML form";
         default: return {};
     }
@@ -108,6 +109,26 @@ std::string toml_value_text(const Json& value) {
         case Json::value_t::discarded: break;
     }
     return json::to_compact(value);
+}
+
+namespace {
+
+void date_times_at(Json& value, std::string_view key, const std::string& path, std::vector<std::string>& warnings) {
+    auto join = [&](const std::string& piece) { return path.empty() ? piece : path + "." + piece; };
+    if (value.is_object()) {
+        for (auto& [child_key, child] : value.items()) date_times_at(child, key, join(child_key), warnings);
+    } else if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i) date_times_at(value[i], key, join(std::to_string(i)), warnings);
+    } else if (value.is_binary()) {
+        value = toml_value_text(value);
+        warnings.push_back(std::string(key) + ": option " + path + " is a TOML date-time; imported as text");
+    }
+}
+
+}  // namespace
+
+void date_times_as_text(Json& options, std::string_view instance_key, std::vector<std::string>& warnings) {
+    date_times_at(options, instance_key, "", warnings);
 }
 
 }  // namespace wm::importers

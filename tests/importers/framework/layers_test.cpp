@@ -221,13 +221,15 @@ TEST(ImportDocuments, PlainTextReadsBack) {
     ASSERT_TRUE(back.ok()) << back.error().full_text() << "\n" << *text;
     EXPECT_EQ(*back, table);
 
-    // Keys the TOML library would write bare and broken are refused instead.
-    for (const char* key : {"it's", "a\nb", "tab\tkey"}) {
-        auto refused = plain_toml_text(Json{{"t", {{key, 1}}}});
-        ASSERT_FALSE(refused.ok()) << key;
-        EXPECT_NE(refused.error().find_payload<NotToml>(), nullptr) << key;
+    // Keys with quotes, line breaks and tabs are quoted and read back.
+    for (const char* key : {"it's", "a\nb", "tab\tkey", "'", "it's ok"}) {
+        const Json keyed = Json{{"t", {{key, 1}}}};
+        auto written = plain_toml_text(keyed);
+        ASSERT_TRUE(written.ok()) << key;
+        auto read = wm::read_toml(*written);
+        ASSERT_TRUE(read.ok()) << *written;
+        EXPECT_EQ(*read, keyed);
     }
-    EXPECT_TRUE(plain_toml_text(Json{{"it's ok", 1}}).ok());
 }
 
 TEST(ImportDocuments, ParseErrorAtLine) {
