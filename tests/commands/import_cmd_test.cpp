@@ -193,6 +193,29 @@ TEST_F(ImportCommand, ExistingFilesAreReplacedAndAFailedWriteStopsThere) {
     EXPECT_TRUE(fs::exists(wc / "secrets"));
 }
 
+TEST_F(ImportCommand, LogstashDirectoryWithEscapesAndTerminalSafeNotes) {
+    dir.write("ls/10-in.conf", "input { beats { id => \"Main\x1b[2J\" port => 5044 } }\n");
+    dir.write("ls/20-out.conf", "output { if [x] { stdout { id => \"Main\x1b[2J\" codec => line { format => \"a\\tb\" } } } }\n");
+    testing::Outcome r = run({"import", "logstash", "../../ls", "--escapes", "--prefix", "layers/ls"}, wc / "sub");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string renamed = " (ids are [a-z0-9_-], unique; wendlemarch* is reserved)";
+    EXPECT_EQ(r.out, "10-in.conf \u2192 layers/ls/10-in.toml (1 instance(s))\n"
+                     "  warning: input beats id Main\\x1b[2J: renamed to main-2j" + renamed + "\n"
+                     "20-out.conf \u2192 layers/ls/20-out.toml (1 instance(s))\n"
+                     "  warning: output stdout id Main\\x1b[2J: renamed to main-2j-2" + renamed + "\n");
+    const std::string out = read("layers/ls/20-out.toml");
+    EXPECT_NE(out.find("format = \"a\\tb\""), std::string::npos) << out;
+    EXPECT_NE(out.find("when = \"[x]\""), std::string::npos) << out;
+
+    std::string deep = "filter {";
+    for (int i = 0; i < 10000; ++i) deep += " if [a] {";
+    dir.write("deep.conf", deep);
+    r = run({"import", "logstash", "../deep.conf"}, wc);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "error: deep.conf: nesting deeper than 100 levels at line 1, column 917\n");
+    EXPECT_FALSE(fs::exists(wc / "layers" / "imported"));
+}
+
 TEST_F(ImportCommand, CollectorAndVectorConfigurations) {
     dir.write("col.yaml", "receivers:\n  otlp:\n    protocols: {grpc: }\nexporters:\n  otlphttp:\n"
                           "    headers: {Authorization: \"Bearer abc\", X-Key: \"${env:KEY}\"}\n"

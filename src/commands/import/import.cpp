@@ -8,6 +8,7 @@
 #include "wm/commands/call.hpp"
 #include "wm/commands/families.hpp"
 #include "wm/commands/import.hpp"
+#include "wm/importers/logstash/importer.hpp"
 #include "wm/importers/otelcol/otelcol.hpp"
 #include "wm/importers/vector/vector.hpp"
 
@@ -31,6 +32,15 @@ int run_import_otelcol(Call& call) {
                            one_layer(&importers::otelcol::import_otelcol));
 }
 
+int run_import_logstash(Call& call) {
+    const ImportLogstashArgs args = ImportLogstashArgs::from_arg_matches(call.args());
+    return run_path_import(args.common, call.out(),
+                           [escapes = args.escapes](const std::filesystem::path& source,
+                                                    const importers::ImportOptions& options) {
+                               return importers::logstash::import_logstash(source, options, escapes);
+                           });
+}
+
 }  // namespace
 
 Family import_family() {
@@ -41,7 +51,7 @@ Family import_family() {
         {"import vector", "Turn a Vector config file or config directory into layers", LocalStage,
          &ImportVectorArgs::augment_args, &run_import_vector},
         {"import logstash", "Turn a Logstash pipeline config file or directory into layers", LocalStage,
-         &ImportLogstashArgs::augment_args, &run_unavailable},
+         &ImportLogstashArgs::augment_args, &run_import_logstash},
         {"import alloy", "Turn an Alloy config file, or a directory Alloy loads as one, into a layer", LocalStage,
          &ImportVectorArgs::augment_args, &run_unavailable},
         {"import otelcol", "Turn an OpenTelemetry Collector YAML config file into a layer", LocalStage,

@@ -2,14 +2,9 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
-#include <sstream>
 #include <string>
 
-#include <toml++/toml.h>
-
 #include "wm/core/json.hpp"
-#include "wm/core/quoted.hpp"
 #include "wm/core/toml_string.hpp"
 #include "wm/importers/framework/layers.hpp"
 
@@ -17,83 +12,59 @@ namespace wm::importers {
 
 namespace {
 
-// toml++ writes a key of letters, digits, "-" and "_" bare even when it also
-// holds a line break, a tab or a single quote, which no reader takes back.
-bool misprinted_key(std::string_view key) {
-    bool special = false;
-    for (char c : key) {
-        if (c == '\n' || c == '\t' || c == '\'') {
-            special = true;
-        } else if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '_')) {
-            return false;
-        }
-    }
-    return special;
-}
-
-// The TOML node of a spec value, or the reason there is none.
-std::unique_ptr<toml::node> to_node(const Json& value, std::string& reason) {
+// Why a value has no TOML form, or empty when it has one.
+std::string unrepresentable(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::string: return std::make_unique<toml::value<std::string>>(value.get<std::string>());
-        case Json::value_t::boolean: return std::make_unique<toml::value<bool>>(value.get<bool>());
-        case Json::value_t::number_integer:
-            return std::make_unique<toml::value<std::int64_t>>(value.get<std::int64_t>());
-        case Json::value_t::number_unsigned: {
-            auto n = value.get<std::uint64_t>();
-            if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                reason = "integer " + std::to_string(n) + " is out of range";
-                return nullptr;
-            }
-            return std::make_unique<toml::value<std::int64_t>>(static_cast<std::int64_t>(n));
-        }
-        case Json::value_t::number_float: return std::make_unique<toml::value<double>>(value.get<double>());
-        case Json::value_t::array: {
-            auto array = std::make_unique<toml::array>();
+        case Json::value_t::number_unsigned:
+            if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+                return "integer " + std::to_string(value.get<std::uint64_t>()) + " is out of range";
+            return {};
+        case Json::value_t::array:
+        case Json::value_t::object:
             for (const Json& element : value) {
-                auto node = to_node(element, reason);
-                if (!node) return nullptr;
-                array->push_back(std::move(*node));
+                std::string reason = unrepresentable(element);
+                if (!reason.empty()) return reason;
             }
-            return array;
-        }
-        case Json::value_t::object: {
-            auto table = std::make_unique<toml::table>();
-            for (const auto& [key, element] : value.items()) {
-                if (misprinted_key(key)) {
-                    reason = "key " + quoted(key) + " cannot be written";
-                    return nullptr;
-                }
-                auto node = to_node(element, reason);
-                if (!node) return nullptr;
-                table->insert(key, std::move(*node));
-            }
-            return table;
-        }
-        case Json::value_t::null: reason = "null has no TOML form"; return nullptr;
-        case Json::value_t::binary: reason = "binary data has no TOML form"; return nullptr;
-        case Json::value_t::discarded: break;
+            return {};
+        case Json::value_t::null: return "null has no TOML form";
+        case Json::value_t::binary: return "binary data has no TOML form";
+        case Json::value_t::discarded: return "a value has no TOML form";
+        default: return {};
     }
-    reason = "a value has no TOML form";
-    return nullptr;
 }
 
-// No literal strings: toml++ picks them for texts with line breaks too.
-constexpr toml::format_flags kFlags = toml::format_flags::allow_unicode_strings |
-                                      toml::format_flags::allow_real_tabs_in_strings |
-                                      toml::format_flags::indentation;
+void append_key(std::string& out, const std::string& key) {
+    out += toml_string::is_bare_key(key) ? key : toml_string::basic_string(key);
+}
+
+// The table's plain entries (every value but a table) as "key = value" lines,
+// then each sub-table under its own [header].
+void write_table(std::string& out, const Json& table, const std::string& header) {
+    for (const auto& [key, value] : table.items()) {
+        if (value.is_object()) continue;
+        append_key(out, key);
+        out += " = ";
+        out += toml_value_text(value);
+        out += '\n';
+    }
+    for (const auto& [key, value] : table.items()) {
+        if (!value.is_object()) continue;
+        std::string path = header;
+        if (!path.empty()) path += '.';
+        append_key(path, key);
+        if (!out.empty()) out += '\n';
+        out += '[' + path + "]\n";
+        write_table(out, value, path);
+    }
+}
 
 }  // namespace
 
 Expected<std::string> plain_toml_text(const Json& table) {
     if (!table.is_object()) return not_toml("the document is not a table");
-    std::string reason;
-    auto node = to_node(table, reason);
-    if (!node) return not_toml(reason);
-    std::ostringstream out;
-    out << toml::toml_formatter(*node->as_table(), kFlags);
-    std::string text = out.str();
-    if (!text.empty() && text.back() != '\n') text += '\n';
+    if (std::string reason = unrepresentable(table); !reason.empty()) return not_toml(reason);
+    std::string text;
+    write_table(text, table, "");
     return text;
 }
 

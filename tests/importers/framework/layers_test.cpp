@@ -177,7 +177,12 @@ wm::spec::FindingsOr<std::string> refuse_everything(std::string_view, std::strin
 TEST(ImportDocuments, FindingsBecomeWarningsAfterTheNotes) {
     ImportOptions options;
     options.selector = Json{{"matchLabels", {{"site", "a"}}}};
-    auto layer = build_imported_layer(sample_input(), options, &refuse_everything);
+    LayerInput input = sample_input();
+    // No apostrophe: only the line feed keeps it from a literal string.
+    const std::string awkward = "a\"b\nc";
+    input.instances["inputs.cpu"]["options"]["text"] = awkward;
+    input.instances["inputs.cpu"]["options"]["map"] = Json{{"'", awkward}, {"a b", Json::object()}};
+    auto layer = build_imported_layer(std::move(input), options, &refuse_everything);
     ASSERT_TRUE(layer.ok());
     EXPECT_EQ(layer->warnings,
               (std::vector<std::string>{"first note", "spec.instances: bad instances", ": bad file"}));
@@ -186,6 +191,9 @@ TEST(ImportDocuments, FindingsBecomeWarningsAfterTheNotes) {
     ASSERT_TRUE(doc.ok()) << layer->text;
     EXPECT_EQ((*doc)["spec"]["selector"]["matchLabels"]["site"], "a");
     EXPECT_EQ((*doc)["spec"]["instances"]["inputs.cpu"]["options"]["percpu"], true);
+    EXPECT_EQ((*doc)["spec"]["instances"]["inputs.cpu"]["options"]["text"], awkward);
+    EXPECT_EQ((*doc)["spec"]["instances"]["inputs.cpu"]["options"]["map"],
+              (Json{{"'", awkward}, {"a b", Json::object()}}));
 }
 
 TEST(ImportDocuments, NotRepresentableAsToml) {
@@ -213,13 +221,15 @@ TEST(ImportDocuments, PlainTextReadsBack) {
     ASSERT_TRUE(back.ok()) << back.error().full_text() << "\n" << *text;
     EXPECT_EQ(*back, table);
 
-    // Keys the TOML library would write bare and broken are refused instead.
-    for (const char* key : {"it's", "a\nb", "tab\tkey"}) {
-        auto refused = plain_toml_text(Json{{"t", {{key, 1}}}});
-        ASSERT_FALSE(refused.ok()) << key;
-        EXPECT_NE(refused.error().find_payload<NotToml>(), nullptr) << key;
+    // Keys with quotes, line breaks and tabs are quoted and read back.
+    for (const char* key : {"it's", "a\nb", "tab\tkey", "'", "it's ok"}) {
+        const Json keyed = Json{{"t", {{key, 1}}}};
+        auto written = plain_toml_text(keyed);
+        ASSERT_TRUE(written.ok()) << key;
+        auto read = wm::read_toml(*written);
+        ASSERT_TRUE(read.ok()) << *written;
+        EXPECT_EQ(*read, keyed);
     }
-    EXPECT_TRUE(plain_toml_text(Json{{"it's ok", 1}}).ok());
 }
 
 TEST(ImportDocuments, ParseErrorAtLine) {
