@@ -1,6 +1,7 @@
 #include "agent/enroll_writers.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "agent/enroll_files.hpp"
@@ -70,16 +71,23 @@ void copy_identity(const output::OutputContext& ctx, const std::vector<IdentityC
     for (const fs::path& path : copy_identity_files(ctx, copies, root, group)) written.push_back(shown(path));
 }
 
-// A service defaults file: its old lines go through `keep`, then `settings`
-// follow. A file that had content keeps its access; a new or empty one is
-// written privately.
-void write_defaults_file(const output::OutputContext& ctx, const fs::path& path, const std::string& old,
-                         const std::string& text) {
+// The service's defaults file rewritten by `edit` (a file that had content
+// keeps its access; a new or empty one is written privately), then its
+// systemd drop-in, then the report with the next step.
+void write_service_files(const output::OutputContext& ctx, const Json& reply, std::string_view host,
+                         const fs::path& defaults_path, const std::function<std::string(const std::string&)>& edit,
+                         const fs::path& drop_in_path, std::string_view drop_in, std::string_view next,
+                         std::vector<std::string>& written) {
+    const std::string old = read_file_to_edit(defaults_path);
     if (old.empty()) {
-        write_enrollment_file(ctx, path, text, kEnvFileMode);
+        write_enrollment_file(ctx, defaults_path, edit(old), kEnvFileMode);
     } else {
-        write_plain_file(path, text, false);
+        write_plain_file(defaults_path, edit(old), false);
     }
+    written.push_back(shown(defaults_path));
+    write_plain_file(drop_in_path, drop_in, true);
+    written.push_back(shown(drop_in_path));
+    print_enrollment_result(ctx, reply, report_line(host, reply, written) + "\nnext: " + std::string(next));
 }
 
 // The first of `candidates` whose folder exists under the root, else the
@@ -159,16 +167,10 @@ void write_vector_enrollment(const output::OutputContext& ctx, const EnrollArgs&
     written.push_back(shown(bootstrap_path));
     copy_identity(ctx, identity, root, group, written);
 
-    const std::string old = read_file_to_edit(defaults_path);
-    write_defaults_file(ctx, defaults_path, old, output::drop_vector_config_lines(old) + default_vector_config_text());
-    written.push_back(shown(defaults_path));
-
-    write_plain_file(drop_in_path, kVectorDropInText, true);
-    written.push_back(shown(drop_in_path));
-
-    print_enrollment_result(ctx, reply,
-                            report_line(host, reply, written) +
-                                "\nnext: systemctl daemon-reload && systemctl enable --now vector");
+    write_service_files(
+        ctx, reply, host, defaults_path,
+        [](const std::string& old) { return output::drop_vector_config_lines(old) + default_vector_config_text(); },
+        drop_in_path, kVectorDropInText, "systemctl daemon-reload && systemctl enable --now vector", written);
 }
 
 void write_logstash_enrollment(const output::OutputContext& ctx, const EnrollArgs& args, const Json& reply,
@@ -271,22 +273,15 @@ void write_alloy_enrollment(const output::OutputContext& ctx, const EnrollArgs& 
     written.push_back(shown(bootstrap_path));
     copy_identity(ctx, identity, root, group, written);
 
-    const std::string old = read_file_to_edit(defaults_path);
-    write_defaults_file(ctx, defaults_path, old, alloy_defaults_text(old, flags));
-    written.push_back(shown(defaults_path));
-
     std::string drop_in =
         "# Written by Wendlemarch enrollment.\n[Unit]\nStartLimitIntervalSec=0\n\n[Service]\nRestartSec=10s\n";
     if (args.beyla) {
         drop_in += "AmbientCapabilities=CAP_BPF CAP_CHECKPOINT_RESTORE CAP_DAC_READ_SEARCH CAP_NET_RAW CAP_PERFMON "
                    "CAP_SYS_PTRACE\n";
     }
-    write_plain_file(drop_in_path, drop_in, true);
-    written.push_back(shown(drop_in_path));
-
-    print_enrollment_result(ctx, reply,
-                            report_line(host, reply, written) +
-                                "\nnext: systemctl daemon-reload && systemctl restart alloy");
+    write_service_files(
+        ctx, reply, host, defaults_path, [&](const std::string& old) { return alloy_defaults_text(old, flags); },
+        drop_in_path, drop_in, "systemctl daemon-reload && systemctl restart alloy", written);
 }
 
 void write_otelcol_enrollment(const output::OutputContext& ctx, const EnrollArgs& args, const Json& reply,
