@@ -21,8 +21,29 @@ void sync_directory(const std::filesystem::path& dir) {
     ::close(fd);
 }
 
+// The owner the new file is given before it replaces the old one.
+struct Owner {
+    std::optional<std::uint32_t> user;
+    std::optional<std::uint32_t> group;
+};
+
+// Gives the open file to `owner`. Returns 0 or the errno of a failure; a
+// refusal (EPERM) is no failure but its text goes to `refused`.
+int give_to(int fd, const Owner& owner, std::optional<std::string>& refused) {
+    if (!owner.user && !owner.group) return 0;
+    const uid_t user = owner.user ? static_cast<uid_t>(*owner.user) : static_cast<uid_t>(-1);
+    const gid_t group = owner.group ? static_cast<gid_t>(*owner.group) : static_cast<gid_t>(-1);
+    if (::fchown(fd, user, group) == 0) return 0;
+    if (errno != EPERM) return errno;
+    refused = detail::os_error(EPERM).message();
+    // Not allowed to give the file away: keep at least the group when the
+    // caller belongs to it.
+    if (owner.user && owner.group) (void)::fchown(fd, static_cast<uid_t>(-1), group);
+    return 0;
+}
+
 std::optional<std::string> write_file(const std::filesystem::path& path, std::string_view bytes, unsigned mode,
-                                      ParentDirs parents, std::optional<std::uint32_t> group_id) {
+                                      ParentDirs parents, const Owner& owner) {
     const std::filesystem::path parent = path.parent_path();
     if (!parent.empty() && parents == ParentDirs::Create) {
         std::error_code ec;
@@ -43,10 +64,7 @@ std::optional<std::string> write_file(const std::filesystem::path& path, std::st
         return detail::os_error(code);
     };
     std::optional<std::string> group_refused;
-    if (group_id && ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(*group_id)) != 0) {
-        if (errno != EPERM) throw fail(errno);
-        group_refused = detail::os_error(errno).message();
-    }
+    if (int code = give_to(fd, owner, group_refused)) throw fail(code);
     // The umask may have taken bits away; the file gets exactly `mode` (after
     // the group change, which may clear set-id bits).
     if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) throw fail(errno);
@@ -78,12 +96,22 @@ std::optional<std::string> write_file(const std::filesystem::path& path, std::st
 
 void write_private_file(const std::filesystem::path& path, std::string_view bytes, unsigned mode,
                         ParentDirs parents) {
-    write_file(path, bytes, mode, parents, std::nullopt);
+    write_file(path, bytes, mode, parents, Owner{});
 }
 
 std::optional<std::string> write_private_file_for_group(const std::filesystem::path& path, std::string_view bytes,
                                                         unsigned mode, std::uint32_t group_id, ParentDirs parents) {
-    return write_file(path, bytes, mode, parents, group_id);
+    return write_file(path, bytes, mode, parents, Owner{std::nullopt, group_id});
+}
+
+void replace_file_keeping_access(const std::filesystem::path& path, std::string_view bytes) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) throw detail::os_error(errno);
+    if (!S_ISREG(st.st_mode)) throw Error("not a regular file");
+    // Someone else's file that cannot be given back keeps its mode; the
+    // refusal is not an error (the content is what was asked for).
+    write_file(path, bytes, st.st_mode & 07777, ParentDirs::MustExist,
+               Owner{static_cast<std::uint32_t>(st.st_uid), static_cast<std::uint32_t>(st.st_gid)});
 }
 
 }  // namespace wm::api

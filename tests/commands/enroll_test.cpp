@@ -184,8 +184,6 @@ TEST(EnrollChecks, KindRulesComeBeforeAnyRequest) {
         {{"logstash", "--format", "env"}, "error: --format and --telegraf-bin apply only to telegraf\n"},
         {{"wendlemarch-agent", "--telegraf-bin", "/t"}, "error: --format and --telegraf-bin apply only to telegraf\n"},
         {{"vector", "--format", "env"}, "error: --format and --telegraf-bin apply only to telegraf\n"},
-        {{"vector"}, "error: agent enroll vector is not available in this build\n"},
-        {{"otelcol", "--out", "o", "--reuse"}, "error: agent enroll otelcol is not available in this build\n"},
     };
     for (const Case& c : cases) {
         CommandHarness h;
@@ -544,6 +542,8 @@ TEST(EnrollReuse, CredentialsAndProbesOfEachKind) {
                                 "WENDLEMARCH_CONFIG_URL=https://l/agent/v1/logstash/other/pipeline.conf\n"),
               std::nullopt);
     EXPECT_EQ(stored_credential(EnrollKind::Alloy, "remotecfg {\n  bearer_token = \"\"\n}\n"), "");
+    EXPECT_EQ(stored_credential(EnrollKind::Otelcol, "server:\n  headers:\n    Authorization: \"Bearer \"\n"), "");
+    EXPECT_EQ(stored_credential(EnrollKind::Otelcol, "server:\n  headers:\n    Authorization: Basic x\n"), std::nullopt);
 
     const api::ClientIdentity identity{"/c.pem", "/k.pem"};
     api::ApiRequest alloy = enroll::reuse_probe_request(EnrollKind::Alloy, "", "https://l", identity);

@@ -9,6 +9,7 @@
 
 #include "agent/enroll_files.hpp"
 #include "agent/enroll_texts.hpp"
+#include "agent/enroll_writers.hpp"
 #include "wm/api/json_calls.hpp"
 #include "wm/api/retry.hpp"
 #include "wm/commands/agent_url.hpp"
@@ -24,6 +25,7 @@
 #include "wm/core/version.hpp"
 #include "wm/importers/alloy/remotecfg.hpp"
 #include "wm/importers/logstash/service_files.hpp"
+#include "wm/importers/otelcol/otelcol.hpp"
 #include "wm/output/output_context.hpp"
 #include "wm/output/visible_text.hpp"
 
@@ -34,11 +36,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string kind_name(EnrollKind kind) { return std::string(value_name(kind)); }
-
-// The kinds whose files this build does not write yet.
-bool writer_available(EnrollKind kind) {
-    return kind == EnrollKind::Telegraf || kind == EnrollKind::WendlemarchAgent;
-}
 
 // The token of a Vector bootstrap: the first trimmed line starting with
 // `Authorization = "Bearer `, without its closing quotes.
@@ -192,9 +189,7 @@ std::optional<std::string> stored_credential(EnrollKind kind, std::string_view t
         }
         // An empty token found in the file is still sent.
         case EnrollKind::Alloy: return importers::alloy::read_remotecfg_bearer_token(text);
-        // The supervisor file's token is read with the OpenTelemetry
-        // Collector writer; until then its kind enrolls again.
-        case EnrollKind::Otelcol: return std::nullopt;
+        case EnrollKind::Otelcol: return importers::otelcol::read_supervisor_bearer_token(text);
         case EnrollKind::WendlemarchAgent: break;
     }
     throw message_error("--reuse supports telegraf, vector, logstash, alloy and otelcol");
@@ -239,9 +234,6 @@ api::ApiRequest reuse_probe_request(EnrollKind kind, const std::string& credenti
 int run_agent_enroll_command(const output::OutputContext& ctx, const EnrollArgs& args, Interrupt& interrupt) {
     // 1. What the grammar cannot check, before anything else.
     check_enroll_args(args, build_target_os());
-    if (!writer_available(args.agent)) {
-        throw message_error("agent enroll " + kind_name(args.agent) + " is not available in this build");
-    }
     if (!ctx.api) throw no_agent_url_error();
     api::ApiClient& client = *ctx.api;
 
@@ -280,7 +272,16 @@ int run_agent_enroll_command(const output::OutputContext& ctx, const EnrollArgs&
     // behind and still report success.
     if (!reply->is_object()) throw message_error("the enrollment response is not a JSON object");
 
-    // 5. The text of the kind, to standard output or to --out.
+    // 5. The kind's files, or for the environment texts standard output or
+    // --out.
+    switch (args.agent) {
+        case EnrollKind::Vector: write_vector_enrollment(ctx, args, *reply, host); return 0;
+        case EnrollKind::Logstash: write_logstash_enrollment(ctx, args, *reply, host); return 0;
+        case EnrollKind::Alloy: write_alloy_enrollment(ctx, args, *reply, host); return 0;
+        case EnrollKind::Otelcol: write_otelcol_enrollment(ctx, args, *reply, host); return 0;
+        case EnrollKind::Telegraf:
+        case EnrollKind::WendlemarchAgent: break;
+    }
     const auto [text, mode] = enrollment_text(args, *reply, agent_url);
     if (!args.out) {
         // The text is meant for a file; a terminal gets its control

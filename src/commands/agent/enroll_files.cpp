@@ -1,5 +1,8 @@
 #include "agent/enroll_files.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <system_error>
 
 #include "wm/api/private_file.hpp"
@@ -7,6 +10,7 @@
 #include "wm/commands/helpers.hpp"
 #include "wm/core/decimal.hpp"
 #include "wm/core/file_read.hpp"
+#include "wm/core/io_error.hpp"
 #include "wm/core/json.hpp"
 #include "wm/core/utf8.hpp"
 #include "wm/output/output_context.hpp"
@@ -78,12 +82,55 @@ fs::path path_under_root(const fs::path& root_dir, std::string_view named) {
     return root_dir / fs::path(named);
 }
 
+fs::path file_under_root(const fs::path& root_dir, std::string_view named) {
+    const fs::path target = path_under_root(root_dir, named);
+    std::error_code ec;
+    if (fs::canonical(root_dir, ec) == fs::path("/") && !ec) return target;
+    fs::path walked = root_dir;
+    for (const fs::path& part : target.lexically_relative(root_dir)) {
+        walked /= part;
+        struct stat st {};
+        if (::lstat(walked.c_str(), &st) != 0) break;  // the rest does not exist yet
+        if (S_ISLNK(st.st_mode)) {
+            throw Error(display_path(walked) + ": is a symbolic link inside " + display_path(root_dir) +
+                        "; not followed");
+        }
+    }
+    return target;
+}
+
+std::string read_file_to_edit(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return std::string();
+    auto text = read_file_bytes(path);
+    if (!text) throw std::move(text).error().wrap(display_path(path));
+    return std::move(*text);
+}
+
+void write_plain_file(const fs::path& path, std::string_view text, bool make_parents) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // On this machine's own root a linked file is edited where it lives
+        // (images never get here: their links are refused).
+        std::error_code ec;
+        const fs::path real = fs::canonical(path, ec);
+        if (ec) throw Error(io_error_text(ec));
+        write_plain_file(real, text, false);
+        return;
+    }
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        api::replace_file_keeping_access(path, text);
+        return;
+    }
+    api::write_private_file(path, text, 0644, make_parents ? api::ParentDirs::Create : api::ParentDirs::MustExist);
+}
+
 std::vector<fs::path> copy_identity_files(const output::OutputContext& ctx, const std::vector<IdentityCopy>& copies,
                                           const fs::path& root_dir, const std::optional<AgentGroup>& group) {
     std::vector<fs::path> written;
     for (const IdentityCopy& copy : copies) {
         const fs::path source = ctx.cwd / copy.source;
-        const fs::path destination = path_under_root(root_dir, copy.target);
+        const fs::path destination = file_under_root(root_dir, copy.target);
         std::error_code source_ec, destination_ec;
         const fs::path source_real = fs::canonical(source, source_ec);
         const fs::path destination_real = fs::canonical(destination, destination_ec);

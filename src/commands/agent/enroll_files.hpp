@@ -51,6 +51,25 @@ std::filesystem::path root_directory(const output::OutputContext& ctx, const std
 // A named absolute path ("/etc/vector/wendlemarch.toml") under that root.
 std::filesystem::path path_under_root(const std::filesystem::path& root_dir, std::string_view named);
 
+// path_under_root for a file the writers are about to write or edit. Inside
+// an image (a root other than "/") no symbolic link is followed: a link on
+// the way, or in place of the file, could lead out of the image onto this
+// machine's own files, and is refused with "{path}: is a symbolic link
+// inside {root}; not followed".
+std::filesystem::path file_under_root(const std::filesystem::path& root_dir, std::string_view named);
+
+// The bytes of a file about to be edited: the empty text when it does not
+// exist (and only then); any other failure, a folder in its place included,
+// is "{path}: {error}".
+std::string read_file_to_edit(const std::filesystem::path& path);
+
+// Writes `text` to a file that keeps its access: an existing regular file is
+// replaced with its mode, owner and group kept; a missing one is created with
+// mode 0644 (parent directories made with `make_parents`). Either way the new
+// text goes to a temporary file first, so the file is never left half
+// written. Failure: the system's error alone.
+void write_plain_file(const std::filesystem::path& path, std::string_view text, bool make_parents);
+
 // One identity file to place: a path from the command line and the named
 // absolute path it goes to.
 struct IdentityCopy {

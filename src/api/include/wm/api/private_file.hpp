@@ -31,4 +31,11 @@ std::optional<std::string> write_private_file_for_group(const std::filesystem::p
                                                         unsigned mode, std::uint32_t group_id,
                                                         ParentDirs parents = ParentDirs::Create);
 
+// Replaces the existing regular file at `path` the same way (temporary file,
+// flushed, renamed over it), giving the new file the old one's mode, owner
+// and group, so an edited file is either the old one or the complete new
+// one. Where the system does not allow the old owner, the caller keeps it.
+// A missing file or one that is not a regular file is the error.
+void replace_file_keeping_access(const std::filesystem::path& path, std::string_view bytes);
+
 }  // namespace wm::api
