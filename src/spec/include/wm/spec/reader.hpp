@@ -38,12 +38,16 @@
 // a Codec specialisation (see value_forms.hpp).
 
 #include <algorithm>
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -367,21 +371,102 @@ struct Codec<LabelSelector> {
 
 // ---------------------------------------------------------------------------
 // Records
+//
+// A field table is type-erased: each field knows where its value sits in the
+// record and a few functions of its value type, made once per type. Reading
+// and writing a record is plain code in reader.cpp, not a template made again
+// for every record and every field.
 
 enum class Presence { Required, Optional, Defaulted };
 
-// One field of a record: its key and further names, how it is read, what it
-// holds when absent, and when the writer leaves it out.
 template <class R>
-struct FieldDef {
+struct FieldDef;
+
+namespace detail {
+
+// A field read and written by hand (see custom_field).
+struct CustomField {
+    std::function<bool(FieldReader&, const Json&, void*)> read;
+    std::function<void(void*)> set_absent;
+    std::function<bool(const void*)> is_absent;
+    std::function<Json(const void*)> write;
+};
+
+template <class T>
+bool read_slot(FieldReader& r, const Json& v, void* value) {
+    return Codec<T>::read(r, v, *static_cast<T*>(value));
+}
+template <class T>
+Json write_slot(const void* value) {
+    return Codec<T>::write(*static_cast<const T*>(value));
+}
+template <class T>
+void delete_value(const void* value) {
+    delete static_cast<const T*>(value);
+}
+template <class T>
+void reset_optional(void* value, const void*) {
+    static_cast<std::optional<T>*>(value)->reset();
+}
+template <class T>
+bool optional_empty(const void* value, const void*) {
+    return !static_cast<const std::optional<T>*>(value)->has_value();
+}
+template <class T>
+void assign_default(void* value, const void* default_value) {
+    *static_cast<T*>(value) = *static_cast<const T*>(default_value);
+}
+template <class T>
+bool equals_default(const void* value, const void* default_value) {
+    return *static_cast<const T*>(value) == *static_cast<const T*>(default_value);
+}
+
+}  // namespace detail
+
+// One field of a record: its key and further names, how its value is read and
+// written, what it holds when absent, and when the writer leaves it out.
+struct Field {
+    using MemberBytes = std::array<unsigned char, 2 * sizeof(void*)>;
+
     std::string_view key;
     std::vector<std::string_view> aliases;  // further names read into the same field
     Presence presence = Presence::Required;
-    std::function<bool(FieldReader&, const Json&, R&)> read;
-    std::function<void(R&)> set_absent;       // the value of an absent key
-    std::function<bool(const R&)> is_absent;  // the writer leaves the key out
-    std::function<Json(const R&)> write;
 
+    // The field's value inside a record: `locate` turns the record and the
+    // stored data member pointer into the address of the value.
+    void* (*locate)(void* record, const MemberBytes& member) = nullptr;
+    MemberBytes member{};
+    bool (*read)(FieldReader&, const Json&, void* value) = nullptr;
+    Json (*write)(const void* value) = nullptr;
+    // When absent: `reset` gives the value its absent state; `is_default`
+    // tells the writer to leave the value out. Either may be null.
+    void (*reset)(void* value, const void* default_value) = nullptr;
+    bool (*is_default)(const void* value, const void* default_value) = nullptr;
+    std::shared_ptr<const void> default_value;
+
+    bool always_written = false;                   // never left out
+    std::function<bool(const void* record)> omit;  // left out when this says so
+    std::shared_ptr<const detail::CustomField> custom;
+
+    Field();
+    Field(const Field&);
+    Field(Field&&) noexcept;
+    Field& operator=(const Field&);
+    Field& operator=(Field&&) noexcept;
+    ~Field();
+
+    // Reads the field's value of `record` from `value`.
+    bool read_into(FieldReader& r, const Json& value, void* record) const;
+    // Gives the field of `record` its absent state.
+    void set_absent(void* record) const;
+    // The writer leaves the field of `record` out.
+    bool is_absent(const void* record) const;
+    Json write_from(const void* record) const;
+};
+
+// A field of record R; the builders below make them.
+template <class R>
+struct FieldDef : Field {
     // A further name of the field, listed right after the key in messages.
     FieldDef&& alias(std::string_view name) && {
         aliases.push_back(name);
@@ -389,77 +474,83 @@ struct FieldDef {
     }
     // The writer writes the field even when it holds its default.
     FieldDef&& always_written() && {
-        is_absent = [](const R&) { return false; };
+        Field::always_written = true;
+        omit = nullptr;
         return std::move(*this);
     }
     // The writer leaves the field out when `omit` says so.
-    FieldDef&& omitted_when(std::function<bool(const R&)> omit) && {
-        is_absent = std::move(omit);
+    FieldDef&& omitted_when(std::function<bool(const R&)> when) && {
+        Field::always_written = false;
+        omit = [when = std::move(when)](const void* record) { return when(*static_cast<const R*>(record)); };
         return std::move(*this);
     }
 };
 
-template <class R>
-struct RecordDef {
+// A record's fields, whatever the record's type.
+struct RecordTable {
     std::string_view name;
-    std::vector<FieldDef<R>> fields;
+    std::vector<Field> fields;
     // Show strings as "string (redacted)" when the value is not a record:
     // a slot for a secret reference may have been given the secret itself.
     bool redact_found_strings = false;
 
     // "struct {name}"
-    std::string kind_text() const { return "struct " + std::string(name); }
+    std::string kind_text() const;
     // "struct {name} with {n} elements" ("1 element").
-    std::string array_text() const {
-        return "struct " + std::string(name) + " with " + std::to_string(fields.size()) +
-               (fields.size() == 1 ? " element" : " elements");
-    }
+    std::string array_text() const;
     // Keys in declared order, each field's further names right after its key.
-    std::vector<std::string_view> key_names() const {
-        std::vector<std::string_view> names;
-        for (const auto& f : fields) {
-            names.push_back(f.key);
-            names.insert(names.end(), f.aliases.begin(), f.aliases.end());
-        }
-        return names;
-    }
+    std::vector<std::string_view> key_names() const;
     // The field that `key` names, or nothing.
-    std::optional<std::size_t> find(std::string_view key) const {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (fields[i].key == key) return i;
-            for (auto alias : fields[i].aliases)
-                if (alias == key) return i;
-        }
-        return std::nullopt;
+    std::optional<std::size_t> find(std::string_view key) const;
+};
+
+template <class R>
+struct RecordDef : RecordTable {
+    RecordDef(std::string_view name, std::initializer_list<FieldDef<R>> fields, bool redact_found_strings = false) {
+        this->name = name;
+        this->fields.assign(fields.begin(), fields.end());
+        this->redact_found_strings = redact_found_strings;
     }
 };
+
+namespace detail {
+
+template <class R, class T>
+void* member_of(void* record, const Field::MemberBytes& member) {
+    T R::*pointer = nullptr;
+    std::memcpy(&pointer, member.data(), sizeof pointer);
+    return &(static_cast<R*>(record)->*pointer);
+}
+
+// A field of R kept in the data member `member` of type T, read and written as T.
+template <class R, class T>
+FieldDef<R> member_field(std::string_view key, Presence presence, T R::*member) {
+    static_assert(sizeof member <= sizeof(Field::MemberBytes));
+    FieldDef<R> f;
+    f.key = key;
+    f.presence = presence;
+    f.locate = &member_of<R, T>;
+    std::memcpy(f.member.data(), &member, sizeof member);
+    f.read = &read_slot<T>;
+    f.write = &write_slot<T>;
+    return f;
+}
+
+}  // namespace detail
 
 // Field builders. `member` is the record's data member of type T; the value is
 // read with Codec<T>.
 template <class R, class T>
 FieldDef<R> required(std::string_view key, T R::*member) {
-    FieldDef<R> f;
-    f.key = key;
-    f.presence = Presence::Required;
-    f.read = [member](FieldReader& r, const Json& v, R& out) { return Codec<T>::read(r, v, out.*member); };
-    f.set_absent = [](R&) {};
-    f.is_absent = [](const R&) { return false; };
-    f.write = [member](const R& rec) { return Codec<T>::write(rec.*member); };
-    return f;
+    return detail::member_field(key, Presence::Required, member);
 }
 
 // Absent or null: nothing. Written only when set.
 template <class R, class T>
 FieldDef<R> optional(std::string_view key, std::optional<T> R::*member) {
-    FieldDef<R> f;
-    f.key = key;
-    f.presence = Presence::Optional;
-    f.read = [member](FieldReader& r, const Json& v, R& out) {
-        return Codec<std::optional<T>>::read(r, v, out.*member);
-    };
-    f.set_absent = [member](R& out) { (out.*member).reset(); };
-    f.is_absent = [member](const R& rec) { return !(rec.*member).has_value(); };
-    f.write = [member](const R& rec) { return Codec<T>::write(*(rec.*member)); };
+    FieldDef<R> f = detail::member_field(key, Presence::Optional, member);
+    f.reset = &detail::reset_optional<T>;
+    f.is_default = &detail::optional_empty<T>;
     return f;
 }
 
@@ -467,18 +558,11 @@ FieldDef<R> optional(std::string_view key, std::optional<T> R::*member) {
 // it differs from the default, unless marked always_written().
 template <class R, class T, class D = T>
 FieldDef<R> defaulted(std::string_view key, T R::*member, D default_value = D{}) {
-    FieldDef<R> f;
-    f.key = key;
-    f.presence = Presence::Defaulted;
-    T def(std::move(default_value));
-    f.read = [member](FieldReader& r, const Json& v, R& out) { return Codec<T>::read(r, v, out.*member); };
-    f.set_absent = [member, def](R& out) { out.*member = def; };
-    if constexpr (std::equality_comparable<T>) {
-        f.is_absent = [member, def](const R& rec) { return rec.*member == def; };
-    } else {
-        f.is_absent = [](const R&) { return false; };
-    }
-    f.write = [member](const R& rec) { return Codec<T>::write(rec.*member); };
+    FieldDef<R> f = detail::member_field(key, Presence::Defaulted, member);
+    f.default_value = std::shared_ptr<const void>(static_cast<const void*>(new T(std::move(default_value))),
+                                                  &detail::delete_value<T>);
+    f.reset = &detail::assign_default<T>;
+    if constexpr (std::equality_comparable<T>) f.is_default = &detail::equals_default<T>;
     return f;
 }
 
@@ -489,76 +573,44 @@ FieldDef<R> custom_field(std::string_view key, Presence presence,
                          std::function<bool(FieldReader&, const Json&, R&)> read,
                          std::function<void(R&)> set_absent, std::function<bool(const R&)> is_absent,
                          std::function<Json(const R&)> write) {
+    auto custom = std::make_shared<detail::CustomField>();
+    custom->read = [read = std::move(read)](FieldReader& r, const Json& v, void* record) {
+        return read(r, v, *static_cast<R*>(record));
+    };
+    custom->set_absent = [set_absent = std::move(set_absent)](void* record) { set_absent(*static_cast<R*>(record)); };
+    custom->is_absent = [is_absent = std::move(is_absent)](const void* record) {
+        return is_absent(*static_cast<const R*>(record));
+    };
+    custom->write = [write = std::move(write)](const void* record) { return write(*static_cast<const R*>(record)); };
     FieldDef<R> f;
     f.key = key;
     f.presence = presence;
-    f.read = std::move(read);
-    f.set_absent = std::move(set_absent);
-    f.is_absent = std::move(is_absent);
-    f.write = std::move(write);
+    f.custom = std::move(custom);
     return f;
 }
 
-// Reads a record from a table (by key) or an array (by position).
-template <class R>
-bool read_record(FieldReader& r, const Json& v, const RecordDef<R>& def, R& out) {
-    const auto& fields = def.fields;
-    if (v.is_object()) {
-        std::vector<bool> seen(fields.size(), false);
-        for (const auto& [key, value] : v.items()) {
-            auto index = def.find(key);
-            if (!index) {
-                auto scope = r.key(key);
-                auto names = def.key_names();
-                return r.unknown_field(key, names);
-            }
-            if (seen[*index]) return r.duplicate_field(fields[*index].key);
-            seen[*index] = true;
-            auto scope = r.key(key);
-            if (!fields[*index].read(r, value, out)) return false;
-        }
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (seen[i]) continue;
-            if (fields[i].presence == Presence::Required) return r.missing_field(fields[i].key);
-            fields[i].set_absent(out);
-        }
-        return true;
-    }
-    if (v.is_array()) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i < v.size()) {
-                auto scope = r.index(i);
-                if (!fields[i].read(r, v[i], out)) return false;
-            } else if (fields[i].presence == Presence::Required) {
-                return r.invalid_length(i, def.array_text());
-            } else {
-                fields[i].set_absent(out);
-            }
-        }
-        if (v.size() > fields.size()) return r.invalid_length(v.size(), "fewer elements in array");
-        return true;
-    }
-    return r.invalid_type(v, def.kind_text(), def.redact_found_strings);
-}
-
+// Reads a record from a table (by key) or an array (by position) into the
+// record at `out`, whose fields `table` describes.
+bool read_fields(FieldReader& r, const Json& v, const RecordTable& table, void* out);
 // The record's object: each field in declared order unless the field says it
 // is left out (absent optional, default value).
+Json write_fields(const RecordTable& table, const void* record);
+
+template <class R>
+bool read_record(FieldReader& r, const Json& v, const RecordDef<R>& def, R& out) {
+    return read_fields(r, v, def, &out);
+}
+
 template <class R>
 Json write_record(const R& rec, const RecordDef<R>& def) {
-    Json out = Json::object();
-    for (const auto& f : def.fields) {
-        if (f.is_absent(rec)) continue;
-        out[std::string(f.key)] = f.write(rec);
-    }
-    return out;
+    return write_fields(def, &rec);
 }
 
 template <SpecRecord R>
 struct Codec<R> {
-    static bool read(FieldReader& r, const Json& v, R& out) { return read_record(r, v, R::schema(), out); }
-    static Json write(const R& rec) { return write_record(rec, R::schema()); }
+    static bool read(FieldReader& r, const Json& v, R& out) { return read_fields(r, v, R::schema(), &out); }
+    static Json write(const R& rec) { return write_fields(R::schema(), &rec); }
 };
-
 // ---------------------------------------------------------------------------
 // Entry points
 
