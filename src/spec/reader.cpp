@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <memory>
 
 #include "wm/core/quoted.hpp"
 
@@ -38,6 +39,8 @@ std::string ReadError::text() const {
     if (path == ".") return message;
     return path + ": " + message;
 }
+
+Error ReadError::to_error() const { return Error(text(), std::make_shared<ReadError>(*this)); }
 
 std::string float_text(double value) {
     if (!std::isfinite(value)) {
@@ -315,6 +318,39 @@ std::span<const std::string_view> EnumTraits<AgentKind>::names() {
     }();
     return names;
 }
+
+bool Codec<std::string>::read(FieldReader& r, const Json& v, std::string& out) {
+    if (!v.is_string()) return r.invalid_type(v, expected);
+    out = v.get_ref<const std::string&>();
+    return true;
+}
+Json Codec<std::string>::write(const std::string& s) { return Json(s); }
+
+bool Codec<bool>::read(FieldReader& r, const Json& v, bool& out) {
+    if (!v.is_boolean()) return r.invalid_type(v, "a boolean");
+    out = v.get<bool>();
+    return true;
+}
+Json Codec<bool>::write(bool b) { return Json(b); }
+
+bool Codec<double>::read(FieldReader& r, const Json& v, double& out) {
+    if (!v.is_number()) return r.invalid_type(v, "f64");
+    out = v.get<double>();
+    return true;
+}
+Json Codec<double>::write(double d) { return Json(d); }
+
+bool Codec<Json>::read(FieldReader&, const Json& v, Json& out) {
+    out = v;
+    return true;
+}
+Json Codec<Json>::write(const Json& v) { return v; }
+
+namespace detail {
+#define WM_SPEC_INSTANTIATED_SLOTS(T) WM_SPEC_SLOTS(T, )
+WM_SPEC_COMMON_SLOT_TYPES(WM_SPEC_INSTANTIATED_SLOTS)
+#undef WM_SPEC_INSTANTIATED_SLOTS
+}  // namespace detail
 
 bool Codec<LabelSelector>::read(FieldReader& r, const Json& v, LabelSelector& out) {
     auto selector = LabelSelector::from_value(v);

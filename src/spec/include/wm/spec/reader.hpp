@@ -58,6 +58,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "wm/core/error.hpp"
+#include "wm/core/expected.hpp"
 #include "wm/core/json_fwd.hpp"
 #include "wm/core/kinds.hpp"
 #include "wm/core/result.hpp"
@@ -80,11 +82,19 @@ struct PathSegment {
 std::string path_text(std::span<const PathSegment> path);
 
 // A failure of typed reading: the message and the path of the value it concerns.
-struct ReadError {
+// A failed read_value() returns an error whose message is text() and whose
+// payload is this record (ReadError::of finds it).
+struct ReadError final : ErrorPayload {
     std::string path = ".";
     std::string message;
+
+    ReadError() = default;
+    ReadError(std::string path, std::string message) : path(std::move(path)), message(std::move(message)) {}
+
     // "{path}: {message}", or the message alone when the path is ".".
     std::string text() const;
+    Error to_error() const;
+    static const ReadError* of(const Error& error) { return error.find_payload<ReadError>(); }
 };
 
 // What the invalid-type and invalid-value messages say was found:
@@ -177,25 +187,18 @@ bool read_enum_index(FieldReader& r, const Json& v, std::span<const std::string_
                      std::size_t& out);
 }  // namespace detail
 
+// The codecs of plain values are compiled once, in reader.cpp.
 template <>
 struct Codec<std::string> {
     static constexpr std::string_view expected = "a string";
-    static bool read(FieldReader& r, const Json& v, std::string& out) {
-        if (!v.is_string()) return r.invalid_type(v, expected);
-        out = v.get_ref<const std::string&>();
-        return true;
-    }
-    static Json write(const std::string& s) { return Json(s); }
+    static bool read(FieldReader& r, const Json& v, std::string& out);
+    static Json write(const std::string& s);
 };
 
 template <>
 struct Codec<bool> {
-    static bool read(FieldReader& r, const Json& v, bool& out) {
-        if (!v.is_boolean()) return r.invalid_type(v, "a boolean");
-        out = v.get<bool>();
-        return true;
-    }
-    static Json write(bool b) { return Json(b); }
+    static bool read(FieldReader& r, const Json& v, bool& out);
+    static Json write(bool b);
 };
 
 template <class T>
@@ -241,22 +244,15 @@ struct Codec<T> {
 
 template <>
 struct Codec<double> {
-    static bool read(FieldReader& r, const Json& v, double& out) {
-        if (!v.is_number()) return r.invalid_type(v, "f64");
-        out = v.get<double>();
-        return true;
-    }
-    static Json write(double d) { return Json(d); }
+    static bool read(FieldReader& r, const Json& v, double& out);
+    static Json write(double d);
 };
 
 // Any spec value, held unchanged; never fails.
 template <>
 struct Codec<Json> {
-    static bool read(FieldReader&, const Json& v, Json& out) {
-        out = v;
-        return true;
-    }
-    static Json write(const Json& v) { return v; }
+    static bool read(FieldReader& r, const Json& v, Json& out);
+    static Json write(const Json& v);
 };
 
 // Null gives nothing; any other value is read as T.
@@ -420,6 +416,31 @@ template <class T>
 bool equals_default(const void* value, const void* default_value) {
     return *static_cast<const T*>(value) == *static_cast<const T*>(default_value);
 }
+
+// The slot functions of the value types most records share are compiled once,
+// in reader.cpp; every other file only refers to them.
+using StringList = std::vector<std::string>;
+using StringMap = std::map<std::string, std::string>;
+
+#define WM_SPEC_COMMON_SLOT_TYPES(X)                                                                  \
+    X(std::string)                                                                                    \
+    X(bool) X(std::uint16_t) X(std::uint32_t) X(std::uint64_t) X(std::int32_t) X(std::int64_t) X(double) \
+    X(Json) X(StringList) X(StringMap) X(LabelSelector)
+
+#define WM_SPEC_SLOTS(T, kind)                                                              \
+    kind template bool read_slot<T>(FieldReader&, const Json&, void*);                    \
+    kind template Json write_slot<T>(const void*);                                          \
+    kind template bool read_slot<std::optional<T>>(FieldReader&, const Json&, void*);     \
+    kind template Json write_slot<std::optional<T>>(const void*);                           \
+    kind template void reset_optional<T>(void*, const void*);                               \
+    kind template bool optional_empty<T>(const void*, const void*);                         \
+    kind template void assign_default<T>(void*, const void*);                               \
+    kind template bool equals_default<T>(const void*, const void*);                         \
+    kind template void delete_value<T>(const void*);
+
+#define WM_SPEC_EXTERN_SLOTS(T) WM_SPEC_SLOTS(T, extern)
+WM_SPEC_COMMON_SLOT_TYPES(WM_SPEC_EXTERN_SLOTS)
+#undef WM_SPEC_EXTERN_SLOTS
 
 }  // namespace detail
 
@@ -621,24 +642,32 @@ bool read(FieldReader& r, const Json& value, T& out) {
     return Codec<T>::read(r, value, out);
 }
 
-// Reads `value` as T with a fresh, empty path. The failure carries its path.
+// Reads `value` as T with a fresh, empty path. The error's message is
+// "{path}: {message}" (the message alone at the root) and its payload the
+// ReadError with the path of the value concerned.
 template <class T>
-std::optional<T> read_value(const Json& value, ReadError& error) {
+Expected<T> read_value(const Json& value) {
     FieldReader r;
     T out{};
     if (Codec<T>::read(r, value, out)) return out;
-    error = r.error().value_or(ReadError{".", "read failed"});
+    return r.error().value_or(ReadError{".", "read failed"}).to_error();
+}
+
+// Deprecated: the optional-and-out-parameter form; use read_value(value).
+template <class T>
+std::optional<T> read_value(const Json& value, ReadError& error) {
+    auto out = read_value<T>(value);
+    if (out) return std::move(out).value();
+    error = *ReadError::of(out.error());
     return std::nullopt;
 }
 
-// Reads `value` as T; the failure text is "{path}: {message}", or the message
-// alone at the root.
+// Deprecated: the message-only form; use read_value(value).
 template <class T>
 Result<T> read_with_path(const Json& value) {
-    ReadError error;
-    auto out = read_value<T>(value, error);
-    if (out) return std::move(*out);
-    return fail(error.text());
+    auto out = read_value<T>(value);
+    if (out) return std::move(out).value();
+    return fail(out.error().message());
 }
 
 // The spec value of a typed value.
