@@ -8,10 +8,9 @@
 #include "wm/spec/toml_value.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto tree = wm::spec::parse_spec_toml(wm::fuzz::text_of(data, size));
-    auto* value = std::get_if<wm::Json>(&tree);
-    if (value == nullptr) return 0;
-    auto document = wm::spec::read_spec_document(*value);
+    auto tree = wm::spec::read_spec_toml(wm::fuzz::text_of(data, size));
+    if (!tree) return 0;
+    auto document = wm::spec::read_spec_document(*tree);
     if (!document.ok()) return 0;
     auto again = wm::spec::read_spec_document(wm::spec::to_json_value(*document));
     wm::fuzz::check(again.ok(), "the written document does not read back");

@@ -10,8 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto text = wm::fuzz::text_of(data, size);
     auto tree = wm::read_toml(text, wm::TomlReadOptions{.date_times = wm::TomlDateTimes::Opaque});
     if (!tree.ok()) wm::fuzz::check(!tree.error().message().empty(), "a failed read without a message");
-    auto result = wm::spec::parse_spec_toml(text);
-    if (auto* error = std::get_if<wm::spec::SpecSyntaxError>(&result))
-        wm::fuzz::check(!error->message.empty(), "a failed read without a message");
+    auto result = wm::spec::read_spec_toml(text);
+    if (!result) wm::fuzz::check(!result.error().message().empty(), "a failed read without a message");
     return 0;
 }

@@ -30,8 +30,8 @@ const Json* find(const Json& table, const char* key) {
 // Reads `value` as T with the typed reader; a failure is "{prefix}{text}".
 template <class T>
 Result<T> read_typed(const Json& value, const std::string& prefix) {
-    auto read = read_with_path<T>(value);
-    if (!read) return fail(prefix + read.error());
+    auto read = read_value<T>(value);
+    if (!read) return fail(prefix + read.error().message());
     return std::move(*read);
 }
 
@@ -118,8 +118,8 @@ Result<Layer> read_layer(const Json& body) {
     }
 
     if (const Json* from_labels = find(body, "tagsFromLabels")) {
-        auto read = read_with_path<std::map<std::string, std::string>>(*from_labels);
-        if (!read) return fail("tagsFromLabels: " + read.error() + " (a table of tag name = label key)");
+        auto read = read_value<std::map<std::string, std::string>>(*from_labels);
+        if (!read) return fail("tagsFromLabels: " + read.error().message() + " (a table of tag name = label key)");
         layer.tags_from_labels = std::move(*read);
     }
     for (const auto& [key, _] : layer.tags_from_labels) {

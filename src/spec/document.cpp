@@ -16,8 +16,8 @@ constexpr std::array<std::string_view, 4> kTopLevelKeys = {"apiVersion", "kind",
 // Reads the body as the kind's typed record.
 template <class T>
 Result<SpecBody> typed_body(const Json& spec) {
-    auto record = read_with_path<T>(spec);
-    if (!record) return fail(record.error());
+    auto record = read_value<T>(spec);
+    if (!record) return fail(record.error().message());
     return SpecBody(std::in_place_type<T>, std::move(*record));
 }
 

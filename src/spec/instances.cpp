@@ -116,8 +116,8 @@ Result<std::map<std::string, TemplateInstance>> read_template_instances(const Js
         if (!entry.is_object()) return fail(prefix + " must be a table");
         Json copy = entry;
         if (auto it = copy.find("forEach"); it != copy.end()) {
-            auto read = read_with_path<ForEach>(*it);
-            if (!read) return fail(prefix + ".forEach: " + read.error());
+            auto read = read_value<ForEach>(*it);
+            if (!read) return fail(prefix + ".forEach: " + read.error().message());
             for_each.emplace(key, std::move(*read));
             copy.erase(it);
         }

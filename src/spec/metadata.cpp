@@ -16,9 +16,8 @@ const RecordDef<Metadata>& Metadata::schema() {
 }
 
 Result<Metadata> Metadata::deserialize(const Json& value) {
-    ReadError error;
-    auto metadata = read_value<Metadata>(value, error);
-    if (!metadata) return fail(error.message);
+    auto metadata = read_value<Metadata>(value);
+    if (!metadata) return fail(ReadError::of(metadata.error())->message);
     return std::move(*metadata);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <memory>
 
 #include "wm/core/quoted.hpp"
 
@@ -38,6 +39,8 @@ std::string ReadError::text() const {
     if (path == ".") return message;
     return path + ": " + message;
 }
+
+Error ReadError::to_error() const { return Error(text(), std::make_shared<ReadError>(*this)); }
 
 std::string float_text(double value) {
     if (!std::isfinite(value)) {
@@ -200,6 +203,113 @@ bool read_enum_index(FieldReader& r, const Json& v, std::span<const std::string_
 
 }  // namespace detail
 
+// ---------------------------------------------------------------------------
+// Records
+
+Field::Field() = default;
+Field::Field(const Field&) = default;
+Field::Field(Field&&) noexcept = default;
+Field& Field::operator=(const Field&) = default;
+Field& Field::operator=(Field&&) noexcept = default;
+Field::~Field() = default;
+
+bool Field::read_into(FieldReader& r, const Json& value, void* record) const {
+    if (custom) return custom->read(r, value, record);
+    return read(r, value, locate(record, member));
+}
+
+void Field::set_absent(void* record) const {
+    if (custom) return custom->set_absent(record);
+    if (reset) reset(locate(record, member), default_value.get());
+}
+
+bool Field::is_absent(const void* record) const {
+    if (always_written) return false;
+    if (omit) return omit(record);
+    if (custom) return custom->is_absent(record);
+    if (!is_default) return false;
+    return is_default(locate(const_cast<void*>(record), member), default_value.get());
+}
+
+Json Field::write_from(const void* record) const {
+    if (custom) return custom->write(record);
+    return write(locate(const_cast<void*>(record), member));
+}
+
+std::string RecordTable::kind_text() const { return "struct " + std::string(name); }
+
+std::string RecordTable::array_text() const {
+    return "struct " + std::string(name) + " with " + std::to_string(fields.size()) +
+           (fields.size() == 1 ? " element" : " elements");
+}
+
+std::vector<std::string_view> RecordTable::key_names() const {
+    std::vector<std::string_view> names;
+    for (const auto& f : fields) {
+        names.push_back(f.key);
+        names.insert(names.end(), f.aliases.begin(), f.aliases.end());
+    }
+    return names;
+}
+
+std::optional<std::size_t> RecordTable::find(std::string_view key) const {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].key == key) return i;
+        for (auto alias : fields[i].aliases)
+            if (alias == key) return i;
+    }
+    return std::nullopt;
+}
+
+bool read_fields(FieldReader& r, const Json& v, const RecordTable& table, void* out) {
+    const auto& fields = table.fields;
+    if (v.is_object()) {
+        std::vector<bool> seen(fields.size(), false);
+        for (const auto& [key, value] : v.items()) {
+            auto index = table.find(key);
+            if (!index) {
+                auto scope = r.key(key);
+                auto names = table.key_names();
+                return r.unknown_field(key, names);
+            }
+            if (seen[*index]) return r.duplicate_field(fields[*index].key);
+            seen[*index] = true;
+            auto scope = r.key(key);
+            if (!fields[*index].read_into(r, value, out)) return false;
+        }
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (seen[i]) continue;
+            if (fields[i].presence == Presence::Required) return r.missing_field(fields[i].key);
+            fields[i].set_absent(out);
+        }
+        return true;
+    }
+    if (v.is_array()) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i < v.size()) {
+                auto scope = r.index(i);
+                if (!fields[i].read_into(r, v[i], out)) return false;
+            } else if (fields[i].presence == Presence::Required) {
+                return r.invalid_length(i, table.array_text());
+            } else {
+                fields[i].set_absent(out);
+            }
+        }
+        if (v.size() > fields.size()) return r.invalid_length(v.size(), "fewer elements in array");
+        return true;
+    }
+    return r.invalid_type(v, table.kind_text(), table.redact_found_strings);
+}
+
+Json write_fields(const RecordTable& table, const void* record) {
+    Json out = Json::object();
+    for (const auto& f : table.fields) {
+        if (f.is_absent(record)) continue;
+        out[std::string(f.key)] = f.write_from(record);
+    }
+    return out;
+}
+
 std::span<const std::string_view> EnumTraits<AgentKind>::names() {
     static const std::array<std::string_view, kAgentKinds.size()> names = [] {
         std::array<std::string_view, kAgentKinds.size()> out{};
@@ -208,6 +318,39 @@ std::span<const std::string_view> EnumTraits<AgentKind>::names() {
     }();
     return names;
 }
+
+bool Codec<std::string>::read(FieldReader& r, const Json& v, std::string& out) {
+    if (!v.is_string()) return r.invalid_type(v, expected);
+    out = v.get_ref<const std::string&>();
+    return true;
+}
+Json Codec<std::string>::write(const std::string& s) { return Json(s); }
+
+bool Codec<bool>::read(FieldReader& r, const Json& v, bool& out) {
+    if (!v.is_boolean()) return r.invalid_type(v, "a boolean");
+    out = v.get<bool>();
+    return true;
+}
+Json Codec<bool>::write(bool b) { return Json(b); }
+
+bool Codec<double>::read(FieldReader& r, const Json& v, double& out) {
+    if (!v.is_number()) return r.invalid_type(v, "f64");
+    out = v.get<double>();
+    return true;
+}
+Json Codec<double>::write(double d) { return Json(d); }
+
+bool Codec<Json>::read(FieldReader&, const Json& v, Json& out) {
+    out = v;
+    return true;
+}
+Json Codec<Json>::write(const Json& v) { return v; }
+
+namespace detail {
+#define WM_SPEC_INSTANTIATED_SLOTS(T) WM_SPEC_SLOTS(T, )
+WM_SPEC_COMMON_SLOT_TYPES(WM_SPEC_INSTANTIATED_SLOTS)
+#undef WM_SPEC_INSTANTIATED_SLOTS
+}  // namespace detail
 
 bool Codec<LabelSelector>::read(FieldReader& r, const Json& v, LabelSelector& out) {
     auto selector = LabelSelector::from_value(v);

@@ -232,8 +232,8 @@ static_assert(kSettingsObjectNames.size() == std::variant_size_v<SettingsRecord>
 template <std::size_t I>
 Result<SettingsRecord> read_alternative(const Json& spec) {
     using T = std::variant_alternative_t<I, SettingsRecord>;
-    auto record = read_with_path<T>(spec);
-    if (!record) return fail(record.error());
+    auto record = read_value<T>(spec);
+    if (!record) return fail(record.error().message());
     return SettingsRecord(std::in_place_index<I>, std::move(*record));
 }
 

@@ -6,16 +6,23 @@
 
 namespace wm::spec {
 
-std::variant<Json, SpecSyntaxError> parse_spec_toml(std::string_view text) {
+Expected<Json> read_spec_toml(std::string_view text) {
     TomlReadOptions options;
     options.limits = TomlLimits{kMaxSpecFileBytes, kMaxSpecStringBytes, kMaxSpecKeys, kMaxSpecDepth};
     options.date_times = TomlDateTimes::Refuse;
-    Expected<Json> value = read_toml(text, options);
-    if (value) return std::move(value).value();
-    const Error& error = value.error();
+    return read_toml(text, options);
+}
+
+SpecSyntaxError SpecSyntaxError::of(const Error& error) {
     SpecSyntaxError out{error.message(), std::nullopt};
     if (const auto* position = error.find_payload<TomlSyntaxPosition>()) out.line = position->line;
     return out;
+}
+
+std::variant<Json, SpecSyntaxError> parse_spec_toml(std::string_view text) {
+    Expected<Json> value = read_spec_toml(text);
+    if (value) return std::move(value).value();
+    return SpecSyntaxError::of(value.error());
 }
 
 }  // namespace wm::spec

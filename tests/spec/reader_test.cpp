@@ -161,9 +161,9 @@ Json parse(const char* text) { return Json::parse(text); }
 
 template <class T>
 std::string error_of(const Json& value) {
-    auto r = read_with_path<T>(value);
+    auto r = read_value<T>(value);
     EXPECT_FALSE(r.ok()) << "read succeeded for " << json::to_compact(value);
-    return r.ok() ? std::string() : r.error();
+    return r.ok() ? std::string() : r.error().message();
 }
 
 const char* kTestKeys =
@@ -219,6 +219,30 @@ TEST(FieldReader, TableFormFailuresCarryPaths) {
         {R"({".":1})", std::string("unknown field `.`, expected ") + kTestKeys},
     };
     for (const auto& c : cases) EXPECT_EQ(error_of<Body>(parse(c.value)), c.text) << c.value;
+}
+
+TEST(FieldReader, FailureIsAnErrorWithThePathAsPayload) {
+    const Json value = parse(R"({"timeout":"1s","script":"x","browser":{"startUrl":"u","viewport":{"width":-1,"height":1}}})");
+    auto read = read_value<Body>(value);
+    ASSERT_FALSE(read.ok());
+    const ReadError* error = ReadError::of(read.error());
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->path, "browser.viewport.width");
+    EXPECT_EQ(error->message, "invalid value: integer `-1`, expected u32");
+    // Context wrapped around the failure keeps the payload reachable.
+    Error wrapped = read.error().wrap("reading t.toml");
+    EXPECT_EQ(wrapped.full_text(), "reading t.toml: browser.viewport.width: invalid value: integer `-1`, expected u32");
+    ASSERT_NE(ReadError::of(wrapped), nullptr);
+    // The older forms report the same failure.
+    EXPECT_EQ(read_with_path<Body>(value).error(), read.error().message());
+    ReadError out;
+    EXPECT_FALSE(read_value<Body>(value, out).has_value());
+    EXPECT_EQ(out.text(), read.error().message());
+    // At the root the message stands alone.
+    auto root = read_value<Body>(parse("5"));
+    ASSERT_FALSE(root.ok());
+    EXPECT_EQ(ReadError::of(root.error())->path, ".");
+    EXPECT_EQ(root.error().message(), ReadError::of(root.error())->message);
 }
 
 TEST(FieldReader, RootKindAndArrayForm) {

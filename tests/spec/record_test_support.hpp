@@ -26,18 +26,18 @@ inline Json json_value(std::string_view text) {
 }
 
 inline Json toml_value(std::string_view text) {
-    auto value = parse_spec_toml(text);
-    if (auto* error = std::get_if<SpecSyntaxError>(&value)) {
-        ADD_FAILURE() << "bad test TOML: " << error->message << "\n" << text;
+    auto value = read_spec_toml(text);
+    if (!value) {
+        ADD_FAILURE() << "bad test TOML: " << value.error().message() << "\n" << text;
         return Json::object();
     }
-    return std::get<Json>(std::move(value));
+    return std::move(value).value();
 }
 
 // Reads a TOML text as T; a failure fails the test.
 template <class T>
 T read_toml(std::string_view text) {
-    auto record = read_with_path<T>(toml_value(text));
+    auto record = read_value<T>(toml_value(text));
     if (!record) {
         ADD_FAILURE() << record.error();
         return T{};
@@ -48,7 +48,7 @@ T read_toml(std::string_view text) {
 // Reads a JSON text as T; a failure fails the test.
 template <class T>
 T read_json(std::string_view text) {
-    auto record = read_with_path<T>(json_value(text));
+    auto record = read_value<T>(json_value(text));
     if (!record) {
         ADD_FAILURE() << record.error() << "\n" << text;
         return T{};
@@ -59,8 +59,8 @@ T read_json(std::string_view text) {
 // The failure text of reading the JSON text as T, or "ok".
 template <class T>
 std::string read_failure(std::string_view text) {
-    auto record = read_with_path<T>(json_value(text));
-    return record ? std::string("ok") : record.error();
+    auto record = read_value<T>(json_value(text));
+    return record ? std::string("ok") : record.error().message();
 }
 
 struct FailureCase {
@@ -77,7 +77,7 @@ void expect_failures(std::span<const FailureCase> cases) {
 template <class T>
 void expect_round_trip(const T& record) {
     Json written = to_json_value(record);
-    auto again = read_with_path<T>(written);
+    auto again = read_value<T>(written);
     ASSERT_TRUE(again) << again.error() << "\n" << json::to_compact(written);
     EXPECT_TRUE(*again == record) << json::to_compact(written);
 }

@@ -43,8 +43,8 @@ inline Json overlaid(Json base, std::string_view over) {
 // the reading failure.
 template <class Record>
 std::string record_findings(const Json& value, void (*check)(std::string_view, const Record&, Findings&)) {
-    auto record = read_with_path<Record>(value);
-    if (!record) return "read: " + record.error();
+    auto record = read_value<Record>(value);
+    if (!record) return "read: " + record.error().message();
     Findings findings;
     check(kRuleTestFile, *record, findings);
     return findings_text(findings);

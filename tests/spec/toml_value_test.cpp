@@ -9,17 +9,17 @@ namespace wm::spec {
 namespace {
 
 Json ok(const std::string& text) {
-    auto r = parse_spec_toml(text);
-    if (auto* e = std::get_if<SpecSyntaxError>(&r)) {
-        ADD_FAILURE() << "refused: " << e->message << " in " << text.substr(0, 200);
+    auto r = read_spec_toml(text);
+    if (!r) {
+        ADD_FAILURE() << "refused: " << r.error().message() << " in " << text.substr(0, 200);
         return Json();
     }
-    return std::get<Json>(std::move(r));
+    return std::move(r).value();
 }
 
 SpecSyntaxError err(const std::string& text) {
-    auto r = parse_spec_toml(text);
-    if (auto* e = std::get_if<SpecSyntaxError>(&r)) return *e;
+    auto r = read_spec_toml(text);
+    if (!r) return SpecSyntaxError::of(r.error());
     ADD_FAILURE() << "accepted: " << text.substr(0, 200);
     return {};
 }

@@ -53,11 +53,13 @@ bool is_valid_spec_path(std::string_view path) {
 FindingsOr<ValidatedSpecFile> validate_spec_file(std::string_view path, std::string_view text) {
     if (!is_valid_spec_path(path)) return one_finding(path, "spec.invalid_path", "invalid spec path " + quoted(path));
 
-    auto tree = parse_spec_toml(text);
-    if (auto* error = std::get_if<SpecSyntaxError>(&tree))
-        return one_finding(path, "spec.syntax", std::move(error->message), error->line);
+    auto tree = read_spec_toml(text);
+    if (!tree) {
+        SpecSyntaxError error = SpecSyntaxError::of(tree.error());
+        return one_finding(path, "spec.syntax", std::move(error.message), error.line);
+    }
 
-    auto document = read_spec_document(std::get<Json>(tree));
+    auto document = read_spec_document(*tree);
     if (!document) return one_finding(path, "spec.schema", document.error());
 
     std::vector<Diagnostic> findings = validate_spec_document(path, *document);

@@ -38,12 +38,16 @@
 // a Codec specialisation (see value_forms.hpp).
 
 #include <algorithm>
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -54,6 +58,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "wm/core/error.hpp"
+#include "wm/core/expected.hpp"
 #include "wm/core/json_fwd.hpp"
 #include "wm/core/kinds.hpp"
 #include "wm/core/result.hpp"
@@ -76,11 +82,19 @@ struct PathSegment {
 std::string path_text(std::span<const PathSegment> path);
 
 // A failure of typed reading: the message and the path of the value it concerns.
-struct ReadError {
+// A failed read_value() returns an error whose message is text() and whose
+// payload is this record (ReadError::of finds it).
+struct ReadError final : ErrorPayload {
     std::string path = ".";
     std::string message;
+
+    ReadError() = default;
+    ReadError(std::string path, std::string message) : path(std::move(path)), message(std::move(message)) {}
+
     // "{path}: {message}", or the message alone when the path is ".".
     std::string text() const;
+    Error to_error() const;
+    static const ReadError* of(const Error& error) { return error.find_payload<ReadError>(); }
 };
 
 // What the invalid-type and invalid-value messages say was found:
@@ -173,25 +187,18 @@ bool read_enum_index(FieldReader& r, const Json& v, std::span<const std::string_
                      std::size_t& out);
 }  // namespace detail
 
+// The codecs of plain values are compiled once, in reader.cpp.
 template <>
 struct Codec<std::string> {
     static constexpr std::string_view expected = "a string";
-    static bool read(FieldReader& r, const Json& v, std::string& out) {
-        if (!v.is_string()) return r.invalid_type(v, expected);
-        out = v.get_ref<const std::string&>();
-        return true;
-    }
-    static Json write(const std::string& s) { return Json(s); }
+    static bool read(FieldReader& r, const Json& v, std::string& out);
+    static Json write(const std::string& s);
 };
 
 template <>
 struct Codec<bool> {
-    static bool read(FieldReader& r, const Json& v, bool& out) {
-        if (!v.is_boolean()) return r.invalid_type(v, "a boolean");
-        out = v.get<bool>();
-        return true;
-    }
-    static Json write(bool b) { return Json(b); }
+    static bool read(FieldReader& r, const Json& v, bool& out);
+    static Json write(bool b);
 };
 
 template <class T>
@@ -237,22 +244,15 @@ struct Codec<T> {
 
 template <>
 struct Codec<double> {
-    static bool read(FieldReader& r, const Json& v, double& out) {
-        if (!v.is_number()) return r.invalid_type(v, "f64");
-        out = v.get<double>();
-        return true;
-    }
-    static Json write(double d) { return Json(d); }
+    static bool read(FieldReader& r, const Json& v, double& out);
+    static Json write(double d);
 };
 
 // Any spec value, held unchanged; never fails.
 template <>
 struct Codec<Json> {
-    static bool read(FieldReader&, const Json& v, Json& out) {
-        out = v;
-        return true;
-    }
-    static Json write(const Json& v) { return v; }
+    static bool read(FieldReader& r, const Json& v, Json& out);
+    static Json write(const Json& v);
 };
 
 // Null gives nothing; any other value is read as T.
@@ -367,21 +367,127 @@ struct Codec<LabelSelector> {
 
 // ---------------------------------------------------------------------------
 // Records
+//
+// A field table is type-erased: each field knows where its value sits in the
+// record and a few functions of its value type, made once per type. Reading
+// and writing a record is plain code in reader.cpp, not a template made again
+// for every record and every field.
 
 enum class Presence { Required, Optional, Defaulted };
 
-// One field of a record: its key and further names, how it is read, what it
-// holds when absent, and when the writer leaves it out.
 template <class R>
-struct FieldDef {
+struct FieldDef;
+
+namespace detail {
+
+// A field read and written by hand (see custom_field).
+struct CustomField {
+    std::function<bool(FieldReader&, const Json&, void*)> read;
+    std::function<void(void*)> set_absent;
+    std::function<bool(const void*)> is_absent;
+    std::function<Json(const void*)> write;
+};
+
+template <class T>
+bool read_slot(FieldReader& r, const Json& v, void* value) {
+    return Codec<T>::read(r, v, *static_cast<T*>(value));
+}
+template <class T>
+Json write_slot(const void* value) {
+    return Codec<T>::write(*static_cast<const T*>(value));
+}
+template <class T>
+void delete_value(const void* value) {
+    delete static_cast<const T*>(value);
+}
+template <class T>
+void reset_optional(void* value, const void*) {
+    static_cast<std::optional<T>*>(value)->reset();
+}
+template <class T>
+bool optional_empty(const void* value, const void*) {
+    return !static_cast<const std::optional<T>*>(value)->has_value();
+}
+template <class T>
+void assign_default(void* value, const void* default_value) {
+    *static_cast<T*>(value) = *static_cast<const T*>(default_value);
+}
+template <class T>
+bool equals_default(const void* value, const void* default_value) {
+    return *static_cast<const T*>(value) == *static_cast<const T*>(default_value);
+}
+
+// The slot functions of the value types most records share are compiled once,
+// in reader.cpp; every other file only refers to them.
+using StringList = std::vector<std::string>;
+using StringMap = std::map<std::string, std::string>;
+
+#define WM_SPEC_COMMON_SLOT_TYPES(X)                                                                  \
+    X(std::string)                                                                                    \
+    X(bool) X(std::uint16_t) X(std::uint32_t) X(std::uint64_t) X(std::int32_t) X(std::int64_t) X(double) \
+    X(Json) X(StringList) X(StringMap) X(LabelSelector)
+
+#define WM_SPEC_SLOTS(T, kind)                                                              \
+    kind template bool read_slot<T>(FieldReader&, const Json&, void*);                    \
+    kind template Json write_slot<T>(const void*);                                          \
+    kind template bool read_slot<std::optional<T>>(FieldReader&, const Json&, void*);     \
+    kind template Json write_slot<std::optional<T>>(const void*);                           \
+    kind template void reset_optional<T>(void*, const void*);                               \
+    kind template bool optional_empty<T>(const void*, const void*);                         \
+    kind template void assign_default<T>(void*, const void*);                               \
+    kind template bool equals_default<T>(const void*, const void*);                         \
+    kind template void delete_value<T>(const void*);
+
+#define WM_SPEC_EXTERN_SLOTS(T) WM_SPEC_SLOTS(T, extern)
+WM_SPEC_COMMON_SLOT_TYPES(WM_SPEC_EXTERN_SLOTS)
+#undef WM_SPEC_EXTERN_SLOTS
+
+}  // namespace detail
+
+// One field of a record: its key and further names, how its value is read and
+// written, what it holds when absent, and when the writer leaves it out.
+struct Field {
+    using MemberBytes = std::array<unsigned char, 2 * sizeof(void*)>;
+
     std::string_view key;
     std::vector<std::string_view> aliases;  // further names read into the same field
     Presence presence = Presence::Required;
-    std::function<bool(FieldReader&, const Json&, R&)> read;
-    std::function<void(R&)> set_absent;       // the value of an absent key
-    std::function<bool(const R&)> is_absent;  // the writer leaves the key out
-    std::function<Json(const R&)> write;
 
+    // The field's value inside a record: `locate` turns the record and the
+    // stored data member pointer into the address of the value.
+    void* (*locate)(void* record, const MemberBytes& member) = nullptr;
+    MemberBytes member{};
+    bool (*read)(FieldReader&, const Json&, void* value) = nullptr;
+    Json (*write)(const void* value) = nullptr;
+    // When absent: `reset` gives the value its absent state; `is_default`
+    // tells the writer to leave the value out. Either may be null.
+    void (*reset)(void* value, const void* default_value) = nullptr;
+    bool (*is_default)(const void* value, const void* default_value) = nullptr;
+    std::shared_ptr<const void> default_value;
+
+    bool always_written = false;                   // never left out
+    std::function<bool(const void* record)> omit;  // left out when this says so
+    std::shared_ptr<const detail::CustomField> custom;
+
+    Field();
+    Field(const Field&);
+    Field(Field&&) noexcept;
+    Field& operator=(const Field&);
+    Field& operator=(Field&&) noexcept;
+    ~Field();
+
+    // Reads the field's value of `record` from `value`.
+    bool read_into(FieldReader& r, const Json& value, void* record) const;
+    // Gives the field of `record` its absent state.
+    void set_absent(void* record) const;
+    // The writer leaves the field of `record` out.
+    bool is_absent(const void* record) const;
+    Json write_from(const void* record) const;
+};
+
+// A field of record R; the builders below make them.
+template <class R>
+struct FieldDef : Field {
     // A further name of the field, listed right after the key in messages.
     FieldDef&& alias(std::string_view name) && {
         aliases.push_back(name);
@@ -389,77 +495,83 @@ struct FieldDef {
     }
     // The writer writes the field even when it holds its default.
     FieldDef&& always_written() && {
-        is_absent = [](const R&) { return false; };
+        Field::always_written = true;
+        omit = nullptr;
         return std::move(*this);
     }
     // The writer leaves the field out when `omit` says so.
-    FieldDef&& omitted_when(std::function<bool(const R&)> omit) && {
-        is_absent = std::move(omit);
+    FieldDef&& omitted_when(std::function<bool(const R&)> when) && {
+        Field::always_written = false;
+        omit = [when = std::move(when)](const void* record) { return when(*static_cast<const R*>(record)); };
         return std::move(*this);
     }
 };
 
-template <class R>
-struct RecordDef {
+// A record's fields, whatever the record's type.
+struct RecordTable {
     std::string_view name;
-    std::vector<FieldDef<R>> fields;
+    std::vector<Field> fields;
     // Show strings as "string (redacted)" when the value is not a record:
     // a slot for a secret reference may have been given the secret itself.
     bool redact_found_strings = false;
 
     // "struct {name}"
-    std::string kind_text() const { return "struct " + std::string(name); }
+    std::string kind_text() const;
     // "struct {name} with {n} elements" ("1 element").
-    std::string array_text() const {
-        return "struct " + std::string(name) + " with " + std::to_string(fields.size()) +
-               (fields.size() == 1 ? " element" : " elements");
-    }
+    std::string array_text() const;
     // Keys in declared order, each field's further names right after its key.
-    std::vector<std::string_view> key_names() const {
-        std::vector<std::string_view> names;
-        for (const auto& f : fields) {
-            names.push_back(f.key);
-            names.insert(names.end(), f.aliases.begin(), f.aliases.end());
-        }
-        return names;
-    }
+    std::vector<std::string_view> key_names() const;
     // The field that `key` names, or nothing.
-    std::optional<std::size_t> find(std::string_view key) const {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (fields[i].key == key) return i;
-            for (auto alias : fields[i].aliases)
-                if (alias == key) return i;
-        }
-        return std::nullopt;
+    std::optional<std::size_t> find(std::string_view key) const;
+};
+
+template <class R>
+struct RecordDef : RecordTable {
+    RecordDef(std::string_view name, std::initializer_list<FieldDef<R>> fields, bool redact_found_strings = false) {
+        this->name = name;
+        this->fields.assign(fields.begin(), fields.end());
+        this->redact_found_strings = redact_found_strings;
     }
 };
+
+namespace detail {
+
+template <class R, class T>
+void* member_of(void* record, const Field::MemberBytes& member) {
+    T R::*pointer = nullptr;
+    std::memcpy(&pointer, member.data(), sizeof pointer);
+    return &(static_cast<R*>(record)->*pointer);
+}
+
+// A field of R kept in the data member `member` of type T, read and written as T.
+template <class R, class T>
+FieldDef<R> member_field(std::string_view key, Presence presence, T R::*member) {
+    static_assert(sizeof member <= sizeof(Field::MemberBytes));
+    FieldDef<R> f;
+    f.key = key;
+    f.presence = presence;
+    f.locate = &member_of<R, T>;
+    std::memcpy(f.member.data(), &member, sizeof member);
+    f.read = &read_slot<T>;
+    f.write = &write_slot<T>;
+    return f;
+}
+
+}  // namespace detail
 
 // Field builders. `member` is the record's data member of type T; the value is
 // read with Codec<T>.
 template <class R, class T>
 FieldDef<R> required(std::string_view key, T R::*member) {
-    FieldDef<R> f;
-    f.key = key;
-    f.presence = Presence::Required;
-    f.read = [member](FieldReader& r, const Json& v, R& out) { return Codec<T>::read(r, v, out.*member); };
-    f.set_absent = [](R&) {};
-    f.is_absent = [](const R&) { return false; };
-    f.write = [member](const R& rec) { return Codec<T>::write(rec.*member); };
-    return f;
+    return detail::member_field(key, Presence::Required, member);
 }
 
 // Absent or null: nothing. Written only when set.
 template <class R, class T>
 FieldDef<R> optional(std::string_view key, std::optional<T> R::*member) {
-    FieldDef<R> f;
-    f.key = key;
-    f.presence = Presence::Optional;
-    f.read = [member](FieldReader& r, const Json& v, R& out) {
-        return Codec<std::optional<T>>::read(r, v, out.*member);
-    };
-    f.set_absent = [member](R& out) { (out.*member).reset(); };
-    f.is_absent = [member](const R& rec) { return !(rec.*member).has_value(); };
-    f.write = [member](const R& rec) { return Codec<T>::write(*(rec.*member)); };
+    FieldDef<R> f = detail::member_field(key, Presence::Optional, member);
+    f.reset = &detail::reset_optional<T>;
+    f.is_default = &detail::optional_empty<T>;
     return f;
 }
 
@@ -467,18 +579,11 @@ FieldDef<R> optional(std::string_view key, std::optional<T> R::*member) {
 // it differs from the default, unless marked always_written().
 template <class R, class T, class D = T>
 FieldDef<R> defaulted(std::string_view key, T R::*member, D default_value = D{}) {
-    FieldDef<R> f;
-    f.key = key;
-    f.presence = Presence::Defaulted;
-    T def(std::move(default_value));
-    f.read = [member](FieldReader& r, const Json& v, R& out) { return Codec<T>::read(r, v, out.*member); };
-    f.set_absent = [member, def](R& out) { out.*member = def; };
-    if constexpr (std::equality_comparable<T>) {
-        f.is_absent = [member, def](const R& rec) { return rec.*member == def; };
-    } else {
-        f.is_absent = [](const R&) { return false; };
-    }
-    f.write = [member](const R& rec) { return Codec<T>::write(rec.*member); };
+    FieldDef<R> f = detail::member_field(key, Presence::Defaulted, member);
+    f.default_value = std::shared_ptr<const void>(static_cast<const void*>(new T(std::move(default_value))),
+                                                  &detail::delete_value<T>);
+    f.reset = &detail::assign_default<T>;
+    if constexpr (std::equality_comparable<T>) f.is_default = &detail::equals_default<T>;
     return f;
 }
 
@@ -489,76 +594,44 @@ FieldDef<R> custom_field(std::string_view key, Presence presence,
                          std::function<bool(FieldReader&, const Json&, R&)> read,
                          std::function<void(R&)> set_absent, std::function<bool(const R&)> is_absent,
                          std::function<Json(const R&)> write) {
+    auto custom = std::make_shared<detail::CustomField>();
+    custom->read = [read = std::move(read)](FieldReader& r, const Json& v, void* record) {
+        return read(r, v, *static_cast<R*>(record));
+    };
+    custom->set_absent = [set_absent = std::move(set_absent)](void* record) { set_absent(*static_cast<R*>(record)); };
+    custom->is_absent = [is_absent = std::move(is_absent)](const void* record) {
+        return is_absent(*static_cast<const R*>(record));
+    };
+    custom->write = [write = std::move(write)](const void* record) { return write(*static_cast<const R*>(record)); };
     FieldDef<R> f;
     f.key = key;
     f.presence = presence;
-    f.read = std::move(read);
-    f.set_absent = std::move(set_absent);
-    f.is_absent = std::move(is_absent);
-    f.write = std::move(write);
+    f.custom = std::move(custom);
     return f;
 }
 
-// Reads a record from a table (by key) or an array (by position).
-template <class R>
-bool read_record(FieldReader& r, const Json& v, const RecordDef<R>& def, R& out) {
-    const auto& fields = def.fields;
-    if (v.is_object()) {
-        std::vector<bool> seen(fields.size(), false);
-        for (const auto& [key, value] : v.items()) {
-            auto index = def.find(key);
-            if (!index) {
-                auto scope = r.key(key);
-                auto names = def.key_names();
-                return r.unknown_field(key, names);
-            }
-            if (seen[*index]) return r.duplicate_field(fields[*index].key);
-            seen[*index] = true;
-            auto scope = r.key(key);
-            if (!fields[*index].read(r, value, out)) return false;
-        }
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (seen[i]) continue;
-            if (fields[i].presence == Presence::Required) return r.missing_field(fields[i].key);
-            fields[i].set_absent(out);
-        }
-        return true;
-    }
-    if (v.is_array()) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i < v.size()) {
-                auto scope = r.index(i);
-                if (!fields[i].read(r, v[i], out)) return false;
-            } else if (fields[i].presence == Presence::Required) {
-                return r.invalid_length(i, def.array_text());
-            } else {
-                fields[i].set_absent(out);
-            }
-        }
-        if (v.size() > fields.size()) return r.invalid_length(v.size(), "fewer elements in array");
-        return true;
-    }
-    return r.invalid_type(v, def.kind_text(), def.redact_found_strings);
-}
-
+// Reads a record from a table (by key) or an array (by position) into the
+// record at `out`, whose fields `table` describes.
+bool read_fields(FieldReader& r, const Json& v, const RecordTable& table, void* out);
 // The record's object: each field in declared order unless the field says it
 // is left out (absent optional, default value).
+Json write_fields(const RecordTable& table, const void* record);
+
+template <class R>
+bool read_record(FieldReader& r, const Json& v, const RecordDef<R>& def, R& out) {
+    return read_fields(r, v, def, &out);
+}
+
 template <class R>
 Json write_record(const R& rec, const RecordDef<R>& def) {
-    Json out = Json::object();
-    for (const auto& f : def.fields) {
-        if (f.is_absent(rec)) continue;
-        out[std::string(f.key)] = f.write(rec);
-    }
-    return out;
+    return write_fields(def, &rec);
 }
 
 template <SpecRecord R>
 struct Codec<R> {
-    static bool read(FieldReader& r, const Json& v, R& out) { return read_record(r, v, R::schema(), out); }
-    static Json write(const R& rec) { return write_record(rec, R::schema()); }
+    static bool read(FieldReader& r, const Json& v, R& out) { return read_fields(r, v, R::schema(), &out); }
+    static Json write(const R& rec) { return write_fields(R::schema(), &rec); }
 };
-
 // ---------------------------------------------------------------------------
 // Entry points
 
@@ -569,24 +642,32 @@ bool read(FieldReader& r, const Json& value, T& out) {
     return Codec<T>::read(r, value, out);
 }
 
-// Reads `value` as T with a fresh, empty path. The failure carries its path.
+// Reads `value` as T with a fresh, empty path. The error's message is
+// "{path}: {message}" (the message alone at the root) and its payload the
+// ReadError with the path of the value concerned.
 template <class T>
-std::optional<T> read_value(const Json& value, ReadError& error) {
+Expected<T> read_value(const Json& value) {
     FieldReader r;
     T out{};
     if (Codec<T>::read(r, value, out)) return out;
-    error = r.error().value_or(ReadError{".", "read failed"});
+    return r.error().value_or(ReadError{".", "read failed"}).to_error();
+}
+
+// Deprecated: the optional-and-out-parameter form; use read_value(value).
+template <class T>
+std::optional<T> read_value(const Json& value, ReadError& error) {
+    auto out = read_value<T>(value);
+    if (out) return std::move(out).value();
+    error = *ReadError::of(out.error());
     return std::nullopt;
 }
 
-// Reads `value` as T; the failure text is "{path}: {message}", or the message
-// alone at the root.
+// Deprecated: the message-only form; use read_value(value).
 template <class T>
 Result<T> read_with_path(const Json& value) {
-    ReadError error;
-    auto out = read_value<T>(value, error);
-    if (out) return std::move(*out);
-    return fail(error.text());
+    auto out = read_value<T>(value);
+    if (out) return std::move(out).value();
+    return fail(out.error().message());
 }
 
 // The spec value of a typed value.

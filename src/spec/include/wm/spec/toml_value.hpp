@@ -11,6 +11,8 @@
 #include <string_view>
 #include <variant>
 
+#include "wm/core/error.hpp"
+#include "wm/core/expected.hpp"
 #include "wm/core/json_fwd.hpp"
 
 namespace wm::spec {
@@ -20,15 +22,22 @@ inline constexpr std::size_t kMaxSpecStringBytes = 262'144;
 inline constexpr std::size_t kMaxSpecKeys = 10'000;
 inline constexpr std::size_t kMaxSpecDepth = 32;
 
-// The one failure of the conversion. `line` (1-based) is set only for TOML
-// syntax errors.
+// The root table as an object (keys in byte order; non-negative integers
+// unsigned, negative ones signed, floats kept apart), or the first fault: an
+// error whose message is the fault's text, with the line of a TOML syntax
+// error as its position payload (SpecSyntaxError::of gives both).
+Expected<Json> read_spec_toml(std::string_view text);
+
+// The failure of the conversion as a record. `line` (1-based) is set only for
+// TOML syntax errors.
 struct SpecSyntaxError {
     std::string message;
     std::optional<std::uint32_t> line;
+
+    static SpecSyntaxError of(const Error& error);
 };
 
-// The root table as an object (keys in byte order; non-negative integers
-// unsigned, negative ones signed, floats kept apart), or the first fault.
+// Deprecated: the variant form; use read_spec_toml.
 std::variant<Json, SpecSyntaxError> parse_spec_toml(std::string_view text);
 
 }  // namespace wm::spec
