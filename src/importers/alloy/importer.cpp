@@ -129,19 +129,30 @@ bool refers_to_renamed_component(const AlloyImportContext& context, const std::v
     return false;
 }
 
+// Whether the value, or any element or member value inside it, is one that
+// `test` holds for.
+template <class Test>
+bool any_inside(const AlloyValue& value, const Test& test) {
+    if (test(value)) return true;
+    if (const auto* array = value.get_if<AlloyValue::Array>()) {
+        return std::any_of(array->items.begin(), array->items.end(),
+                           [&](const AlloyValue& item) { return any_inside(item, test); });
+    }
+    if (const auto* object = value.get_if<AlloyValue::Object>()) {
+        return std::any_of(object->members.begin(), object->members.end(),
+                           [&](const AlloyMember& member) { return any_inside(member.value, test); });
+    }
+    return false;
+}
+
 // A literal the raw text holds in the clear: a non-empty string that is not
 // a reference to a credential kept elsewhere, or a number.
 bool holds_literal_credential(const AlloyValue& value) {
-    if (const auto* string = value.get_if<AlloyValue::String>())
-        return !string->text.empty() && !is_credential_reference(string->text);
-    if (value.is<AlloyValue::Number>()) return true;
-    if (const auto* array = value.get_if<AlloyValue::Array>())
-        return std::any_of(array->items.begin(), array->items.end(), holds_literal_credential);
-    if (const auto* object = value.get_if<AlloyValue::Object>()) {
-        return std::any_of(object->members.begin(), object->members.end(),
-                           [](const AlloyMember& member) { return holds_literal_credential(member.value); });
-    }
-    return false;
+    return any_inside(value, [](const AlloyValue& v) {
+        if (const auto* string = v.get_if<AlloyValue::String>())
+            return !string->text.empty() && !is_credential_reference(string->text);
+        return v.is<AlloyValue::Number>();
+    });
 }
 
 // The credential framework only sees `options`; credentials written as
@@ -360,14 +371,7 @@ Json alloy_expr_to_value(const AlloyImportContext& context, const AlloyValue& va
 }
 
 bool alloy_needs_raw(const AlloyValue& value) {
-    if (value.is<AlloyValue::Null>() || value.is<AlloyValue::Raw>()) return true;
-    if (const auto* array = value.get_if<AlloyValue::Array>())
-        return std::any_of(array->items.begin(), array->items.end(), alloy_needs_raw);
-    if (const auto* object = value.get_if<AlloyValue::Object>()) {
-        return std::any_of(object->members.begin(), object->members.end(),
-                           [](const AlloyMember& member) { return alloy_needs_raw(member.value); });
-    }
-    return false;
+    return any_inside(value, [](const AlloyValue& v) { return v.is<AlloyValue::Null>() || v.is<AlloyValue::Raw>(); });
 }
 
 bool alloy_statement_needs_raw(const AlloyStatement& statement) {
