@@ -155,16 +155,28 @@ bool holds_literal_credential(const AlloyValue& value) {
     });
 }
 
+void note_raw_credential(std::string_view key, std::string_view name, const AlloyValue& value,
+                         std::vector<std::string>& notes) {
+    if (is_credential_key(name) && holds_literal_credential(value)) {
+        notes.push_back(std::string(key) + ": raw text sets " + std::string(name) +
+                        "; move the credential to a Secret");
+        return;
+    }
+    // Object members name credentials too ({ Authorization = "..." }).
+    if (const auto* array = value.get_if<AlloyValue::Array>()) {
+        for (const AlloyValue& item : array->items) note_raw_credential(key, "", item, notes);
+    } else if (const auto* object = value.get_if<AlloyValue::Object>()) {
+        for (const AlloyMember& member : object->members) note_raw_credential(key, member.key, member.value, notes);
+    }
+}
+
 // The credential framework only sees `options`; credentials written as
 // literals into raw text are pointed out instead.
 void note_raw_credentials(const std::vector<AlloyStatement>& statements, std::string_view key,
                           std::vector<std::string>& notes) {
     for (const AlloyStatement& statement : statements) {
         if (const AlloyAttribute* attribute = statement.attribute()) {
-            if (is_credential_key(attribute->name) && holds_literal_credential(attribute->value)) {
-                notes.push_back(std::string(key) + ": raw text sets " + attribute->name +
-                                "; move the credential to a Secret");
-            }
+            note_raw_credential(key, attribute->name, attribute->value, notes);
         } else {
             note_raw_credentials(statement.block()->body, key, notes);
         }

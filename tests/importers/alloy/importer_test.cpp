@@ -244,13 +244,16 @@ loki.write "central" {
   }
   api_key = "${API_KEY}"
   token   = sys.env("TOKEN")
+  headers = { "X-Scope" = "edge", Authorization = "Bearer in-raw", other = null }
 }
 )");
     EXPECT_EQ(layer.secrets,
               std::vector<std::string>{"imported_edge_prometheus_remote_write_central_endpoint_bearer_token"});
     EXPECT_EQ(layer.text.find("in-options"), std::string::npos);
-    ASSERT_FALSE(layer.warnings.empty());
-    EXPECT_EQ(layer.warnings.front(), "loki.write.central: raw text sets password; move the credential to a Secret");
+    ASSERT_GE(layer.warnings.size(), 2u);
+    EXPECT_EQ(layer.warnings[0], "loki.write.central: raw text sets password; move the credential to a Secret");
+    EXPECT_EQ(layer.warnings[1],
+              "loki.write.central: raw text sets Authorization; move the credential to a Secret");
     for (const std::string& warning : layer.warnings) {
         EXPECT_EQ(warning.find("api_key"), std::string::npos) << warning;
         EXPECT_EQ(warning.find("sets token"), std::string::npos) << warning;
