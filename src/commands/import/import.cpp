@@ -8,6 +8,7 @@
 #include "wm/commands/call.hpp"
 #include "wm/commands/families.hpp"
 #include "wm/commands/import.hpp"
+#include "wm/importers/alloy/importer.hpp"
 #include "wm/importers/logstash/importer.hpp"
 #include "wm/importers/otelcol/otelcol.hpp"
 #include "wm/importers/vector/vector.hpp"
@@ -41,6 +42,11 @@ int run_import_logstash(Call& call) {
                            });
 }
 
+int run_import_alloy(Call& call) {
+    return run_path_import(ImportVectorArgs::from_arg_matches(call.args()), call.out(),
+                           one_layer(&importers::alloy::import_alloy));
+}
+
 }  // namespace
 
 Family import_family() {
@@ -53,7 +59,7 @@ Family import_family() {
         {"import logstash", "Turn a Logstash pipeline config file or directory into layers", LocalStage,
          &ImportLogstashArgs::augment_args, &run_import_logstash},
         {"import alloy", "Turn an Alloy config file, or a directory Alloy loads as one, into a layer", LocalStage,
-         &ImportVectorArgs::augment_args, &run_unavailable},
+         &ImportVectorArgs::augment_args, &run_import_alloy},
         {"import otelcol", "Turn an OpenTelemetry Collector YAML config file into a layer", LocalStage,
          &ImportVectorArgs::augment_args, &run_import_otelcol},
         {"import hiera",
