@@ -74,7 +74,9 @@ void write_table(const ListingTable& table, const TableRows& rows, std::string& 
 
 void add_rows_of(const ListingTable& table, const Json& list, TableRows& rows) {
     if (!list.is_array()) return;
-    for (const Json& item : list) table.rows(item, rows);
+    for (const Json& item : list) {
+        if (!table.keep || table.keep(item)) table.rows(item, rows);
+    }
 }
 
 }  // namespace
@@ -146,6 +148,7 @@ void ListingPrinter::add_page(Json& page) {
         if (ctx_.json) {
             std::string text;
             for (const Json& item : *items) {
+                if (table_.keep && !table_.keep(item)) continue;
                 text.clear();
                 if (item_count_++ > 0) text += ',';
                 text += "\n    ";

@@ -169,7 +169,7 @@ TEST(FleetRequests, EveryListingPrintsNothingWhenALaterPageFails) {
     const std::vector<std::vector<std::string>> listings = {
         {"agents"},         {"hosts"},       {"runner", "list", "--group", "pool"}, {"monitor", "list"},
         {"environment", "list"}, {"user", "list"}, {"team", "list"}, {"rollout", "list"},
-        {"secret", "deliveries", "db"}};
+        {"secret", "deliveries", "db"}, {"test", "list"}, {"test", "runs", "t"}};
     struct Failure {
         std::uint16_t status;
         std::string body, err;

@@ -83,6 +83,8 @@ struct ListingTable {
     // order of two rows given by index. Rows that order equal keep the
     // listing's order. None: the listing's order.
     std::function<bool(const TableRows& rows, std::size_t a, std::size_t b)> before;
+    // The items the listing shows, table and JSON alike; none: every item.
+    std::function<bool(const Json& item)> keep;
 };
 
 // The columns over each item (build_table_row), one row per item.
@@ -117,7 +119,7 @@ private:
 };
 
 // The listing in one reply (its "items"): the table, or the reply unchanged
-// under --output json.
+// under --output json (`keep` leaves items out of the table only).
 void print_listing(const OutputContext& ctx, const Json& reply, const ListingTable& table);
 
 }  // namespace wm::output
