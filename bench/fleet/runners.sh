@@ -5,7 +5,8 @@
 # tab-separated, not aligned) in the same order. Prints the median wall time
 # and the peak resident memory of each (GNU time -v) and the ratio of the
 # pipeline's time to wendlectl's; fails when the two order the runners
-# differently.
+# differently. With WENDLECTL_BEFORE set to another build, that build is
+# measured in the same run (its output must be the same bytes).
 #
 #   bench/fleet/runners.sh path/to/wendlectl path/to/bench_fleet_server [RUNS]
 set -euo pipefail
@@ -13,6 +14,7 @@ set -euo pipefail
 bin=${1:?usage: run.sh WENDLECTL SERVER [RUNS]}
 server_bin=${2:?usage: run.sh WENDLECTL SERVER [RUNS]}
 runs=${3:-5}
+before=${WENDLECTL_BEFORE:-}
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/loopback.sh"
 require_tools curl jq /usr/bin/time bc
 loopback_work
@@ -71,6 +73,10 @@ export PIPE_WORK="$work"
 
 measure table "$bin" runner list --group pool
 measure pipeline "$work/pipeline.sh"
+if [[ -n $before ]]; then
+  measure before "$before" runner list --group pool
+  cmp -s "$work/table.out" "$work/before.out" || { echo "runners.sh: $before prints other bytes" >&2; exit 1; }
+fi
 
 if [[ ${lines[table]} != "${lines[pipeline]}" ]]; then
   echo "run.sh: wendlectl printed ${lines[table]} lines, the pipeline ${lines[pipeline]}" >&2
@@ -81,5 +87,6 @@ same_rows table pipeline
 
 echo "20 pages x 1,000 runners, $runs runs each (${lines[table]} table lines)"
 report "wendlectl runner list --group pool" table
+[[ -n $before ]] && report "before: runner list --group pool" before
 report "curl | jq (same rows, same order)" pipeline
 printf 'pipeline / wendlectl: %.1fx\n' "$(echo "${median_s[pipeline]} / ${median_s[table]}" | bc -l)"

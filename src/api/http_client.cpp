@@ -1,13 +1,12 @@
 #include "wm/api/http_client.hpp"
 
-#include <curl/curl.h>
-
 #include <array>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
 #include "ascii.hpp"
+#include "curl_library.hpp"
 #include "wm/api/config.hpp"
 #include "wm/api/env_settings.hpp"
 #include "wm/api/tls.hpp"
@@ -18,11 +17,7 @@ namespace wm::api {
 
 namespace {
 
-std::once_flag g_curl_init;
-
-void init_curl() {
-    std::call_once(g_curl_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+using detail::curl_library;
 
 bool is_token_char(unsigned char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
@@ -71,11 +66,11 @@ const char* env_value(const char* name) {
 }
 
 struct SlistFree {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { curl_library().slist_free_all(list); }
 };
 
 struct EasyFree {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    void operator()(CURL* easy) const { curl_library().easy_cleanup(easy); }
 };
 
 // What the callbacks of one transfer fill in.
@@ -199,27 +194,36 @@ CURLcode on_ssl_ctx(CURL*, void* ssl_ctx, void* user) {
 }  // namespace
 
 // The configured HTTP client: TLS material, settings and a connection pool
-// shared by every request made through it.
+// shared by every request made through it. The pool (and libcurl with it)
+// comes with the first request.
 struct HttpClient::Transport {
     TlsConfig tls;
     HttpSettings settings;
-    CURLSH* share = nullptr;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
 
-    Transport(TlsConfig t, HttpSettings s) : tls(std::move(t)), settings(s) {
-        init_curl();
-        share = curl_share_init();
-        if (share == nullptr) throw Error("building the HTTP client failed");
-        curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Transport::lock);
-        curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Transport::unlock);
-        curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    }
+    Transport(TlsConfig t, HttpSettings s) : tls(std::move(t)), settings(s) {}
     Transport(const Transport&) = delete;
     Transport& operator=(const Transport&) = delete;
-    ~Transport() { curl_share_cleanup(share); }
+    ~Transport() {
+        if (share_ != nullptr) curl_library().share_cleanup(share_);
+    }
+
+    // The connection pool, built on the first call.
+    CURLSH* share() {
+        std::call_once(share_built_, [this] {
+            const detail::CurlLibrary& curl = curl_library();
+            CURLSH* built = curl.share_init();
+            if (built == nullptr) throw Error("building the HTTP client failed");
+            curl.share_setopt(built, CURLSHOPT_LOCKFUNC, &Transport::lock);
+            curl.share_setopt(built, CURLSHOPT_UNLOCKFUNC, &Transport::unlock);
+            curl.share_setopt(built, CURLSHOPT_USERDATA, this);
+            curl.share_setopt(built, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+            curl.share_setopt(built, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+            curl.share_setopt(built, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+            share_ = built;
+        });
+        return share_;
+    }
 
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
         static_cast<Transport*>(user)->locks[static_cast<std::size_t>(data)].lock();
@@ -227,6 +231,10 @@ struct HttpClient::Transport {
     static void unlock(CURL*, curl_lock_data data, void* user) {
         static_cast<Transport*>(user)->locks[static_cast<std::size_t>(data)].unlock();
     }
+
+private:
+    std::once_flag share_built_;
+    CURLSH* share_ = nullptr;
 };
 
 std::string strip_url_credentials(std::string_view text) {
@@ -304,9 +312,16 @@ ApiResponse HttpClient::perform_request(ApiRequest request) const {
     };
 
     // 2. Headers: the bearer token first, then the request's own, in order.
+    const detail::CurlLibrary& curl = [&]() -> const detail::CurlLibrary& {
+        try {
+            return curl_library();
+        } catch (const Error& failure) {
+            throw in_context(failure);
+        }
+    }();
     std::unique_ptr<curl_slist, SlistFree> header_list;
     auto append = [&](const std::string& line) {
-        curl_slist* next = curl_slist_append(header_list.get(), line.c_str());
+        curl_slist* next = curl.slist_append(header_list.get(), line.c_str());
         if (next == nullptr) throw Error("out of memory");
         header_list.release();
         header_list.reset(next);
@@ -329,43 +344,49 @@ ApiResponse HttpClient::perform_request(ApiRequest request) const {
     if (!has_expect) append("Expect:");
 
     // 3. The transfer.
-    std::unique_ptr<CURL, EasyFree> easy(curl_easy_init());
+    std::unique_ptr<CURL, EasyFree> easy(curl.easy_init());
     if (!easy) throw in_context(Error("building the HTTP request failed"));
     CURL* h = easy.get();
     Exchange exchange;
     exchange.method = request.method;
     char error_buffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_SHARE, transport->share);
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl.easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+    curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    CURLSH* share = nullptr;
+    try {
+        share = transport->share();
+    } catch (const Error& failure) {
+        throw in_context(failure);
+    }
+    curl.easy_setopt(h, CURLOPT_SHARE, share);
+    curl.easy_setopt(h, CURLOPT_URL, url.c_str());
     // The path goes out as built: "." and ".." segments are never squashed
     // into another resource's path.
-    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl.easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+    curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     // Never set CURLOPT_UNRESTRICTED_AUTH: curl drops the authorization header
     // when a redirect leaves the first scheme, host and port.
-    curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(transport->settings.timeout.count()));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L);  // the extra roots must not leak into a cached store
-    curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &on_ssl_ctx);
-    curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &transport->tls);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
+    curl.easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
+    curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(transport->settings.timeout.count()));
+    curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L);  // the extra roots must not leak into a cached store
+    curl.easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &on_ssl_ctx);
+    curl.easy_setopt(h, CURLOPT_SSL_CTX_DATA, &transport->tls);
+    curl.easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
+    curl.easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
+    curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
+    curl.easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
+    curl.easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
 
     // curl reads only the lower-case http_proxy (HTTP_PROXY can be set by a
     // CGI peer); a command-line program takes both. NO_PROXY still applies.
     if (url.size() >= 7 && detail::ascii_iequal(std::string_view(url).substr(0, 7), "http://") &&
         env_value("http_proxy") == nullptr) {
-        if (const char* proxy = env_value("HTTP_PROXY")) curl_easy_setopt(h, CURLOPT_PROXY, proxy);
+        if (const char* proxy = env_value("HTTP_PROXY")) curl.easy_setopt(h, CURLOPT_PROXY, proxy);
     }
 
     static const char empty_body[] = "";
@@ -374,30 +395,30 @@ ApiResponse HttpClient::perform_request(ApiRequest request) const {
     switch (request.method) {
         case ApiMethod::GET:
             if (request.body) {
-                curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, body_size);
-                curl_easy_setopt(h, CURLOPT_POSTFIELDS, body);
-                curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "GET");
+                curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, body_size);
+                curl.easy_setopt(h, CURLOPT_POSTFIELDS, body);
+                curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, "GET");
             } else {
-                curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+                curl.easy_setopt(h, CURLOPT_HTTPGET, 1L);
             }
             break;
         case ApiMethod::DELETE:
-            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "DELETE");
+            curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, "DELETE");
             if (request.body) {
-                curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, body_size);
-                curl_easy_setopt(h, CURLOPT_POSTFIELDS, body);
+                curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, body_size);
+                curl.easy_setopt(h, CURLOPT_POSTFIELDS, body);
             }
             break;
         case ApiMethod::POST:
         case ApiMethod::PUT:
         case ApiMethod::PATCH:
-            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, body_size);
-            curl_easy_setopt(h, CURLOPT_POSTFIELDS, body);
-            if (request.method != ApiMethod::POST) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method_name(request.method));
+            curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, body_size);
+            curl.easy_setopt(h, CURLOPT_POSTFIELDS, body);
+            if (request.method != ApiMethod::POST) curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, method_name(request.method));
             break;
     }
 
-    CURLcode code = curl_easy_perform(h);
+    CURLcode code = curl.easy_perform(h);
     if (exchange.refused_redirect) {
         std::string location = header_value(exchange.headers, "location");
         throw in_context(Error("the server answered " + std::to_string(exchange.status) + " with location " +
@@ -406,7 +427,7 @@ ApiResponse HttpClient::perform_request(ApiRequest request) const {
                                std::make_shared<RequestFailure>(RequestFailure::Kind::RefusedRedirect)));
     }
     if (code != CURLE_OK) {
-        std::string text = error_buffer[0] != '\0' ? std::string(error_buffer) : curl_easy_strerror(code);
+        std::string text = error_buffer[0] != '\0' ? std::string(error_buffer) : curl.easy_strerror(code);
         auto kind = is_host_name_mismatch(code, text) ? RequestFailure::Kind::TlsHostName : RequestFailure::Kind::NoAnswer;
         Error failure(strip_url_credentials(text), std::make_shared<RequestFailure>(kind));
         // After the response head only the body was lost: no request context.
@@ -415,7 +436,7 @@ ApiResponse HttpClient::perform_request(ApiRequest request) const {
     }
 
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     ApiResponse response;
     response.status = static_cast<std::uint16_t>(status);
     response.headers = group_headers(std::move(exchange.headers));

@@ -79,35 +79,47 @@ Json api_delete(ApiClient& client, std::string_view path, Interrupt& interrupt, 
     return send_json(client, ApiRequest(ApiMethod::DELETE, std::string(path)), interrupt, text);
 }
 
-Json api_list_all(ApiClient& client, std::string_view path, Interrupt& interrupt) {
+void api_list_pages(ApiClient& client, std::string_view path, const std::function<void(Json& page)>& page,
+                    Interrupt& interrupt) {
     const std::string base(path);
     const char separator = base.find('?') != std::string::npos ? '&' : '?';
     const std::string shown = base.substr(0, base.find('?'));
     std::string next = base + separator + "limit=1000";
     std::set<std::string> seen_cursors;
-    Json items = Json::array();
-    Json page;
     for (std::size_t number = 1;; ++number) {
-        page = api_get_json(client, next, interrupt);
+        Json reply = api_get_json(client, next, interrupt);
         // A sign-in page, a proxy's error page or a cut body is not a page
         // of the listing: ending here would pass for a shorter listing.
-        if (!page.is_object()) {
+        if (!reply.is_object()) {
             throw Error("page " + std::to_string(number) + " of " + shown + " is not a JSON object");
         }
-        if (json::array_member(page, "items") != nullptr) {
-            // Move the page's items: a long listing is held once, not twice.
-            for (Json& item : page["items"]) items.push_back(std::move(item));
+        std::optional<std::string> cursor;
+        if (auto text = json::string_member(reply, "next_cursor")) cursor = std::string(*text);
+        if (cursor && !seen_cursors.emplace(*cursor).second) {
+            throw Error("the server repeated page cursor " + wm::quoted(*cursor));
         }
-        auto cursor = json::string_member(page, "next_cursor");
+        page(reply);
         if (!cursor) break;
-        if (!seen_cursors.emplace(*cursor).second) {
-            throw Error("the server repeated page cursor " + quoted(*cursor));
-        }
         next = base + separator + "limit=1000&cursor=" + encode_path_segment(*cursor);
     }
-    page["items"] = std::move(items);
-    page["next_cursor"] = nullptr;
-    return page;
+}
+
+Json api_list_all(ApiClient& client, std::string_view path, Interrupt& interrupt) {
+    Json items = Json::array();
+    Json last;
+    api_list_pages(
+        client, path,
+        [&](Json& page) {
+            if (json::array_member(page, "items") != nullptr) {
+                // Move the page's items: a long listing is held once, not twice.
+                for (Json& item : page["items"]) items.push_back(std::move(item));
+            }
+            last = std::move(page);
+        },
+        interrupt);
+    last["items"] = std::move(items);
+    last["next_cursor"] = nullptr;
+    return last;
 }
 
 }  // namespace wm::api

@@ -6,6 +6,7 @@
 #include "wm/core/error.hpp"
 #include "wm/core/interrupt.hpp"
 #include "wm/core/json.hpp"
+#include "wm/output/listing.hpp"
 #include "wm/output/output_context.hpp"
 
 namespace wm::commands {
@@ -48,6 +49,12 @@ Json Call::patch_json(std::string_view path, const Json& body) const {
 Json Call::delete_json(std::string_view path) const { return api::api_delete(api_client(*this), path, interrupt(), kRefuseText); }
 
 Json Call::list_all(std::string_view path) const { return api::api_list_all(api_client(*this), path, interrupt()); }
+
+void Call::print_listing(std::string_view path, output::ListingTable table) const {
+    output::ListingPrinter listing(out_, std::move(table));
+    api::api_list_pages(api_client(*this), path, [&](Json& page) { listing.add_page(page); }, interrupt());
+    listing.print();
+}
 
 Json Call::wait_for_operation(const Json& answer) const {
     const api::OperationWait wait{api_client(*this), [this](std::string_view line) { out_.eprintln(line); },

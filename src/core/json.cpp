@@ -228,6 +228,7 @@ std::string double_positional_text(double value) {
 
 void append_compact(std::string& out, const Json& value) { write_value(out, value, false, 0); }
 void append_pretty(std::string& out, const Json& value) { write_value(out, value, true, 0); }
+void append_pretty(std::string& out, const Json& value, int level) { write_value(out, value, true, level); }
 
 std::string to_compact(const Json& value) {
     std::string out;

@@ -100,13 +100,13 @@ DetailView team_view(const Json& team) {
 
 }  // namespace
 
-void print_user_list(const OutputContext& ctx, const Json& reply) {
-    show(ctx, reply, [](const Json& r) { return items_view(r, kUserColumns); });
-}
+ListingTable user_listing() { return column_listing(kUserColumns); }
 
-void print_team_list(const OutputContext& ctx, const Json& reply) {
-    show(ctx, reply, [](const Json& r) { return items_view(r, kTeamColumns); });
-}
+void print_user_list(const OutputContext& ctx, const Json& reply) { print_listing(ctx, reply, user_listing()); }
+
+ListingTable team_listing() { return column_listing(kTeamColumns); }
+
+void print_team_list(const OutputContext& ctx, const Json& reply) { print_listing(ctx, reply, team_listing()); }
 
 void print_team_detail(const OutputContext& ctx, const Json& team) { show(ctx, team, team_view); }
 

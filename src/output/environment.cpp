@@ -91,8 +91,10 @@ std::string environment_detail_text(const Json& environment) {
     return out;
 }
 
+ListingTable environment_listing() { return column_listing(environment_list_columns()); }
+
 void print_environment_list(const OutputContext& ctx, const Json& reply) {
-    show(ctx, reply, [](const Json& r) { return items_view(r, environment_list_columns()); });
+    print_listing(ctx, reply, environment_listing());
 }
 
 void print_environment_detail(const OutputContext& ctx, const Json& environment) {

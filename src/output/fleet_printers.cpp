@@ -94,7 +94,9 @@ int print_ok(const OutputContext& ctx, std::string_view message) {
 
 // --- hosts ------------------------------------------------------------------
 
-void print_hosts_list(const OutputContext& ctx, const Json& reply) { print_items_table(ctx, reply, kHostColumns); }
+ListingTable hosts_listing() { return column_listing(kHostColumns); }
+
+void print_hosts_list(const OutputContext& ctx, const Json& reply) { print_listing(ctx, reply, hosts_listing()); }
 
 void print_host_detail(const OutputContext& ctx, const Json& host, const Json& files) {
     Json combined = Json::object();
@@ -135,11 +137,11 @@ void print_host_owner_result(const OutputContext& ctx, const Json& reply) {
 
 // --- agents -----------------------------------------------------------------
 
-void print_agents_list(const OutputContext& ctx, const Json& reply) {
-    show(ctx, reply, [](const Json& r) {
-        return ListView{agent_table_headers(), agent_table_rows(member_or_null(r, "items")), {}};
-    });
+ListingTable agents_listing() {
+    return {agent_table_headers(), [](const Json& agent, TableRows& rows) { rows.add(agent_table_row(agent)); }, {}};
 }
+
+void print_agents_list(const OutputContext& ctx, const Json& reply) { print_listing(ctx, reply, agents_listing()); }
 
 void print_agents_summary(const OutputContext& ctx, const Json& reply, const std::vector<std::string>& by) {
     show(ctx, reply, [&](const Json& r) {
@@ -248,30 +250,29 @@ void print_agent_diagnostics_written(const OutputContext& ctx, const Json& writt
 
 // --- placements and usage ----------------------------------------------------
 
-void print_placement_list(const OutputContext& ctx, const Json& reply) {
-    show(ctx, reply, [](const Json& r) {
-        ListView view;
-        view.headers = {"PLACEMENT", "OWNER", "LABEL", "SPREAD", "PICKED", "SHORTFALL", "HOSTS"};
-        const Json* items = json::array_member(r, "items");
-        if (items == nullptr) return view;
-        for (const Json& placement : *items) {
-            const Json* groups = json::array_member(placement, "groups");
-            if (groups == nullptr) continue;
-            for (const Json& group : *groups) {
-                const Json* hosts = json::array_member(group, "hosts");
-                std::uint64_t picked = hosts == nullptr ? 0 : hosts->size();
-                std::int64_t count = detail::as_i64(json::member(group, "count")).value_or(0);
-                std::uint64_t shortfall =
-                    count > 0 && static_cast<std::uint64_t>(count) > picked ? static_cast<std::uint64_t>(count) - picked
-                                                                            : 0;
-                view.rows.push_back({json_field_text(placement, "name"), json_field_text(placement, "owner"),
-                                     json_field_text(placement, "label"), json_field_text(group, "spread_value"),
-                                     std::to_string(picked) + "/" + std::to_string(count), std::to_string(shortfall),
-                                     json_value_text(member_or_null(group, "hosts"))});
-            }
+ListingTable placements_listing() {
+    ListingTable table;
+    table.headers = {"PLACEMENT", "OWNER", "LABEL", "SPREAD", "PICKED", "SHORTFALL", "HOSTS"};
+    table.rows = [](const Json& placement, TableRows& rows) {
+        const Json* groups = json::array_member(placement, "groups");
+        if (groups == nullptr) return;
+        for (const Json& group : *groups) {
+            const Json* hosts = json::array_member(group, "hosts");
+            std::uint64_t picked = hosts == nullptr ? 0 : hosts->size();
+            std::int64_t count = detail::as_i64(json::member(group, "count")).value_or(0);
+            std::uint64_t shortfall =
+                count > 0 && static_cast<std::uint64_t>(count) > picked ? static_cast<std::uint64_t>(count) - picked : 0;
+            rows.add({json_field_text(placement, "name"), json_field_text(placement, "owner"),
+                      json_field_text(placement, "label"), json_field_text(group, "spread_value"),
+                      std::to_string(picked) + "/" + std::to_string(count), std::to_string(shortfall),
+                      json_value_text(member_or_null(group, "hosts"))});
         }
-        return view;
-    });
+    };
+    return table;
+}
+
+void print_placement_list(const OutputContext& ctx, const Json& reply) {
+    print_listing(ctx, reply, placements_listing());
 }
 
 void print_usage_list(const OutputContext& ctx, const Json& agents) {

@@ -51,9 +51,9 @@ std::string monitor_detail_text(const Json& monitor) {
     return out;
 }
 
-void print_monitor_list(const OutputContext& ctx, const Json& reply) {
-    show(ctx, reply, [](const Json& r) { return items_view(r, monitor_list_columns()); });
-}
+ListingTable monitor_listing() { return column_listing(monitor_list_columns()); }
+
+void print_monitor_list(const OutputContext& ctx, const Json& reply) { print_listing(ctx, reply, monitor_listing()); }
 
 void print_monitor_detail(const OutputContext& ctx, const Json& monitor) {
     show(ctx, monitor, [](const Json& r) { return RawView{monitor_detail_text(r)}; });

@@ -238,23 +238,38 @@ void insert_sorted_runner_row(std::vector<RunnerRow>& rows, std::size_t index) {
 
 void sort_runner_rows(std::vector<RunnerRow>& rows) { std::stable_sort(rows.begin(), rows.end(), runner_row_before); }
 
-std::string render_runner_table(const Json& items, std::optional<std::string_view> group_key) {
-    std::vector<RunnerRow> rows;
-    if (items.is_array()) {
-        rows.reserve(items.size());
-        for (const Json& agent : items) rows.push_back(runner_list_row(agent, group_key));
-    }
-    sort_runner_rows(rows);
-
-    std::vector<std::string> headers;
-    if (group_key) headers.push_back(ascii_upper(*group_key));
+ListingTable runner_listing(std::optional<std::string> group_key) {
+    ListingTable table;
+    if (group_key) table.headers.push_back(ascii_upper(*group_key));
     for (const char* header : {"HOST", "ONLINE", "VERSION", "API", "CASES", "DESKTOP", "TRUST", "DRAIN"}) {
-        headers.emplace_back(header);
+        table.headers.emplace_back(header);
     }
-    std::vector<TableRow> cells;
-    cells.reserve(rows.size());
-    for (RunnerRow& row : rows) cells.push_back(std::move(row.cells));
-    return format_table(headers, cells);
+    table.rows = [group_key](const Json& agent, TableRows& rows) {
+        rows.add(runner_list_row(agent, group_key ? std::optional<std::string_view>(*group_key) : std::nullopt).cells);
+    };
+    // runner_row_before over the kept cells: the group value is the first cell.
+    const bool grouped = group_key.has_value();
+    table.before = [grouped](const TableRows& rows, std::size_t a, std::size_t b) {
+        if (grouped) {
+            const bool a_none = rows.cell(a, 0) == "-";
+            const bool b_none = rows.cell(b, 0) == "-";
+            if (a_none != b_none) return b_none;
+        }
+        for (std::size_t c = 0; c < rows.columns(); ++c) {
+            if (int order = rows.cell(a, c).compare(rows.cell(b, c)); order != 0) return order < 0;
+        }
+        return false;
+    };
+    return table;
+}
+
+std::string render_runner_table(const Json& items, std::optional<std::string_view> group_key) {
+    const ListingTable table = runner_listing(group_key ? std::optional<std::string>(*group_key) : std::nullopt);
+    TableRows rows(table.headers.size());
+    if (items.is_array()) {
+        for (const Json& agent : items) table.rows(agent, rows);
+    }
+    return listing_table_text(table, rows);
 }
 
 // --- detail -----------------------------------------------------------------
@@ -307,11 +322,7 @@ std::string runner_drain_result_line(const Json& reply, std::string_view host) {
 // --- printers ---------------------------------------------------------------
 
 void print_runner_list(const OutputContext& ctx, const Json& reply, std::optional<std::string_view> group_key) {
-    show(ctx, reply, [&](const Json& r) {
-        static const Json none;
-        const Json* items = json::member(r, "items");
-        return RawView{render_runner_table(items != nullptr ? *items : none, group_key)};
-    });
+    print_listing(ctx, reply, runner_listing(group_key ? std::optional<std::string>(*group_key) : std::nullopt));
 }
 
 void print_runner_detail(const OutputContext& ctx, const Json& agent) {

@@ -46,8 +46,10 @@ void print_secret_detail(const OutputContext& ctx, const Json& secret) {
     });
 }
 
+ListingTable secret_delivery_listing() { return column_listing(kDeliveryColumns); }
+
 void print_secret_deliveries(const OutputContext& ctx, const Json& reply) {
-    show(ctx, reply, [](const Json& r) { return items_view(r, kDeliveryColumns); });
+    print_listing(ctx, reply, secret_delivery_listing());
 }
 
 void print_secret_staged(const OutputContext& ctx, const Json& reply, std::string_view name,

@@ -96,7 +96,7 @@ std::string format_json_table(const Json& list, const std::vector<TableColumn>& 
     return format_table(headers, rows);
 }
 
-void write_table_line(const std::vector<std::size_t>& widths, const std::vector<std::string>& cells, std::string& out) {
+void write_table_line(const std::vector<std::size_t>& widths, std::span<const std::string_view> cells, std::string& out) {
     std::string line;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         append_visible_text(line, cells[i]);
@@ -109,6 +109,11 @@ void write_table_line(const std::vector<std::size_t>& widths, const std::vector<
     }
     out += unicode::trim_end(line);
     out += '\n';
+}
+
+void write_table_line(const std::vector<std::size_t>& widths, const std::vector<std::string>& cells, std::string& out) {
+    std::vector<std::string_view> views(cells.begin(), cells.end());
+    write_table_line(widths, views, out);
 }
 
 std::string format_table(const std::vector<std::string>& headers, const std::vector<std::vector<std::string>>& rows) {
@@ -161,20 +166,22 @@ std::vector<std::string> agent_table_headers() {
     return {"HOST", "KIND", "VERSION", "HEALTH", "SYNC", "DESIRED", "APPLIED", "FLAGS"};
 }
 
+TableRow agent_table_row(const Json& agent) {
+    std::string sync = json_field_text(agent, "sync");
+    if (auto reason = json::string_member(agent, "sync_reason")) sync += " (" + std::string(*reason) + ")";
+    std::vector<std::string> flags;
+    if (json::bool_member(agent, "pending_approval") == true) flags.push_back("pending-approval");
+    if (json::bool_member(agent, "quarantined") == true) flags.push_back("quarantined");
+    return {json_field_text(agent, "host_name"), json_field_text(agent, "kind"), json_field_text(agent, "version"),
+            json_field_text(agent, "health"),    sync,
+            revision_cell(agent, "desired"),     revision_cell(agent, "applied"),
+            flags.empty() ? "-" : join(flags, ",")};
+}
+
 std::vector<TableRow> agent_table_rows(const Json& list) {
     std::vector<TableRow> rows;
     if (list.is_array()) {
-        for (const Json& agent : list) {
-            std::string sync = json_field_text(agent, "sync");
-            if (auto reason = json::string_member(agent, "sync_reason")) sync += " (" + std::string(*reason) + ")";
-            std::vector<std::string> flags;
-            if (json::bool_member(agent, "pending_approval") == true) flags.push_back("pending-approval");
-            if (json::bool_member(agent, "quarantined") == true) flags.push_back("quarantined");
-            rows.push_back({json_field_text(agent, "host_name"), json_field_text(agent, "kind"),
-                            json_field_text(agent, "version"), json_field_text(agent, "health"), sync,
-                            revision_cell(agent, "desired"), revision_cell(agent, "applied"),
-                            flags.empty() ? "-" : join(flags, ",")});
-        }
+        for (const Json& agent : list) rows.push_back(agent_table_row(agent));
     }
     return rows;
 }

@@ -227,17 +227,25 @@ std::string format_trial_run(const Json& reply) {
     return out;
 }
 
-void print_test_list(const OutputContext& ctx, const Json& reply) {
-    show(ctx, reply, [](const Json& r) { return items_view(r, test_list_columns()); });
-}
+ListingTable test_listing() { return column_listing(test_list_columns()); }
+
+void print_test_list(const OutputContext& ctx, const Json& reply) { print_listing(ctx, reply, test_listing()); }
 
 void print_test_detail(const OutputContext& ctx, const Json& test) {
     show(ctx, test, [](const Json& r) { return RawView{test_detail_text(r)}; });
 }
 
-void print_test_runs(const OutputContext& ctx, const Json& reply) {
-    show(ctx, reply, [](const Json& r) { return items_view(r, test_run_columns()); });
+ListingTable test_runs_listing(bool passed) {
+    ListingTable table = column_listing(test_run_columns());
+    if (!passed) {
+        table.keep = [](const Json& run) {
+            return json::string_member(run, "result") != std::optional<std::string_view>("passed");
+        };
+    }
+    return table;
 }
+
+void print_test_runs(const OutputContext& ctx, const Json& reply) { print_listing(ctx, reply, test_runs_listing(true)); }
 
 void print_test_history(const OutputContext& ctx, const Json& reply, const std::string& name, std::uint16_t days) {
     show(ctx, reply, [&](const Json& r) { return RawView{format_test_history(r, name, days)}; });

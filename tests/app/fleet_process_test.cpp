@@ -186,4 +186,25 @@ TEST(FleetProcess, ARedirectAfterAChangeIsNotFollowed) {
     ASSERT_EQ(server.requests().size(), 1u);
 }
 
+// The HTTP library comes with the first request: commands that reach no
+// server never load it, and one that does gets it loaded and answered.
+TEST(FleetProcess, TheHttpLibraryIsLoadedOnlyForARequest) {
+    RawHttpServer server([](const RawRequest&) { return RawHttpServer::reply(200, R"({"items": []})"); });
+    auto loads_curl = [&](const std::vector<std::string>& args) {
+        wm::api::testing::TempDir home;
+        std::vector<std::string> env = wm::testing::isolated_environment();
+        env.push_back("HOME=" + home.path().string());
+        env.push_back("WENDLECTL_SERVER=" + server.url());
+        env.push_back("WENDLECTL_TOKEN=tok-1");
+        env.push_back("LD_DEBUG=files");
+        Outcome r = wm::testing::spawn_process(WENDLECTL_PATH, args, std::move(env), std::nullopt,
+                                               wm::testing::Stdout::Captured, home.path());
+        return std::make_pair(r.code, r.err.find("libcurl") != std::string::npos);
+    };
+    EXPECT_EQ(loads_curl({"--version"}), std::make_pair(0, false));
+    EXPECT_EQ(loads_curl({"commands", "--json"}), std::make_pair(0, false));
+    EXPECT_EQ(loads_curl({"status"}).second, false);
+    EXPECT_EQ(loads_curl({"hosts"}), std::make_pair(0, true));
+}
+
 }  // namespace

@@ -163,6 +163,39 @@ TEST(FleetRequests, RefusedRequestsEndWithTheirExitCode) {
     }
 }
 
+TEST(FleetRequests, EveryListingPrintsNothingWhenALaterPageFails) {
+    // Each listing command, table and JSON: the first page is good, the
+    // second is refused or is not a page at all.
+    const std::vector<std::vector<std::string>> listings = {
+        {"agents"},         {"hosts"},       {"runner", "list", "--group", "pool"}, {"monitor", "list"},
+        {"environment", "list"}, {"user", "list"}, {"team", "list"}, {"rollout", "list"},
+        {"secret", "deliveries", "db"}, {"test", "list"}, {"test", "runs", "t"}};
+    struct Failure {
+        std::uint16_t status;
+        std::string body, err;
+    };
+    const Failure failures[] = {
+        {500, R"({"title": "Broken"})", "error: 500 Broken\n"},
+        {200, "<html>sign in</html>", "error: page 2 of "},
+        {200, R"({"items": [], "next_cursor": "p2"})", "error: the server repeated page cursor \"p2\"\n"},
+    };
+    for (const auto& args : listings) {
+        for (bool json_mode : {false, true}) {
+            for (const Failure& failure : failures) {
+                CommandHarness h;
+                h.api->reply(200, R"({"items": [{"name": "a", "host_name": "a", "id": "1"}], "next_cursor": "p2"})");
+                h.api->reply(failure.status, failure.body);
+                std::vector<std::string> line = args;
+                if (json_mode) line.insert(line.begin(), {"-o", "json"});
+                Outcome r = h.run(line);
+                EXPECT_NE(r.code, 0) << line[json_mode ? 2 : 0] << " " << failure.body;
+                EXPECT_EQ(r.out, "") << line[json_mode ? 2 : 0] << " " << failure.body;
+                EXPECT_EQ(r.err.substr(0, failure.err.size()), failure.err) << r.err;
+            }
+        }
+    }
+}
+
 TEST(FleetRequests, AWriteFailureIsTheCommandsError) {
     CommandHarness h;
     h.closed_stdout = true;

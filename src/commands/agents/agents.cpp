@@ -83,7 +83,7 @@ int run_list(Call& call) {
                                                                                {"sync_reason", call.arg(kSyncReason)},
                                                                                {"version", call.arg(kVersion)},
                                                                                {"sort", call.arg(kSort)}});
-    output::print_agents_list(call.out(), call.list_all(path));
+    call.print_listing(path, output::agents_listing());
     return kExitSuccess;
 }
 

@@ -17,7 +17,7 @@ namespace {
 constexpr ArgKey<std::string> kName{"name"};
 
 int run_list(Call& call) {
-    output::print_environment_list(call.out(), call.list_all("/api/v1/environments"));
+    call.print_listing("/api/v1/environments", output::environment_listing());
     return kExitSuccess;
 }
 

@@ -23,7 +23,7 @@ int run_hosts(Call& call) {
     const std::string path =
         api::path_with_query("/api/v1/hosts", QueryPairs{{"selector", selector}, {"kind", call.arg(kKind)},
                                                          {"sort", call.arg(kSort)}});
-    output::print_hosts_list(call.out(), call.list_all(path));
+    call.print_listing(path, output::hosts_listing());
     return kExitSuccess;
 }
 

@@ -31,9 +31,9 @@ void list_grammar(cli::Command& cmd) {
 }
 
 int run_list(Call& call) {
-    Json reply = call.list_all(
-        api::path_with_query("/api/v1/monitors", QueryPairs{{"status", call.arg(kStatus)}, {"test", call.arg(kTest)}}));
-    output::print_monitor_list(call.out(), reply);
+    call.print_listing(
+        api::path_with_query("/api/v1/monitors", QueryPairs{{"status", call.arg(kStatus)}, {"test", call.arg(kTest)}}),
+        output::monitor_listing());
     return kExitSuccess;
 }
 

@@ -33,7 +33,7 @@ void list_grammar(cli::Command& cmd) { cmd.arg(kState.arg().long_name("state").v
 
 int run_list(Call& call) {
     std::string path = api::path_with_query("/api/v1/rollouts", {{"state", call.arg(kState)}});
-    output::print_rollout_list(call.out(), call.list_all(path));
+    call.print_listing(path, output::rollout_listing());
     return kExitSuccess;
 }
 

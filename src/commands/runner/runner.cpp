@@ -47,9 +47,9 @@ int run_list(Call& call) {
     const std::optional<std::string> group = call.arg(kGroup);
     check_selector(selector);
     if (group && !check_label_key(*group)) throw group_not_label_key_error(*group);
-    Json reply = call.list_all(
-        api::path_with_query("/api/v1/agents", QueryPairs{{"kind", "wendlemarch-agent"}, {"selector", selector}}));
-    output::print_runner_list(call.out(), reply, group ? std::optional<std::string_view>(*group) : std::nullopt);
+    call.print_listing(
+        api::path_with_query("/api/v1/agents", QueryPairs{{"kind", "wendlemarch-agent"}, {"selector", selector}}),
+        output::runner_listing(group));
     return kExitSuccess;
 }
 

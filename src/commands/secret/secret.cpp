@@ -65,7 +65,7 @@ int run_show(Call& call) {
 }
 
 int run_deliveries(Call& call) {
-    output::print_secret_deliveries(call.out(), call.list_all(secret_path(call.arg(kName)) + "/deliveries"));
+    call.print_listing(secret_path(call.arg(kName)) + "/deliveries", output::secret_delivery_listing());
     return kExitSuccess;
 }
 

@@ -50,7 +50,7 @@ std::string team_path(const Call& call, std::string_view reference) {
 }
 
 int run_list(Call& call) {
-    output::print_team_list(call.out(), call.list_all("/api/v1/teams"));
+    call.print_listing("/api/v1/teams", output::team_listing());
     return kExitSuccess;
 }
 

@@ -56,7 +56,7 @@ Json path_texts(const std::vector<fs::path>& paths) {
 }
 
 int run_list(Call& call) {
-    output::print_test_list(call.out(), call.list_all("/api/v1/tests"));
+    call.print_listing("/api/v1/tests", output::test_listing());
     return kExitSuccess;
 }
 
@@ -79,20 +79,7 @@ void runs_grammar(cli::Command& cmd) {
 }
 
 int run_runs(Call& call) {
-    Json reply = call.list_all(test_path(call.arg(kName)) + "/runs");
-    if (!call.arg(kAll)) {
-        if (Json* items = reply.is_object() && reply.contains("items") ? &reply["items"] : nullptr;
-            items != nullptr && items->is_array()) {
-            Json kept = Json::array();
-            for (Json& item : *items) {
-                if (json::string_member(item, "result") != std::optional<std::string_view>("passed")) {
-                    kept.push_back(std::move(item));
-                }
-            }
-            *items = std::move(kept);
-        }
-    }
-    output::print_test_runs(call.out(), reply);
+    call.print_listing(test_path(call.arg(kName)) + "/runs", output::test_runs_listing(call.arg(kAll)));
     return kExitSuccess;
 }
 

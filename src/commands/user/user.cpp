@@ -24,7 +24,7 @@ void add_grammar(cli::Command& cmd) { cmd.arg(kUsername.arg().value_name("USERNA
 void user_grammar(cli::Command& cmd) { cmd.arg(kUser.arg().value_name("USER").required()); }
 
 int run_list(Call& call) {
-    output::print_user_list(call.out(), call.list_all("/api/v1/users"));
+    call.print_listing("/api/v1/users", output::user_listing());
     return kExitSuccess;
 }
 

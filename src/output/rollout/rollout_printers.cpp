@@ -30,11 +30,13 @@ TextView line_view(std::string line) { return TextView{{std::move(line)}}; }
 
 }  // namespace
 
-void print_rollout_list(const OutputContext& ctx, const Json& reply) {
-    show(ctx, reply, [](const Json& r) {
-        return row_view(r, {"ROLLOUT", "AGENT KIND", "STATE", "REVISIONS", "STAGE", "CREATED"}, rollout_row);
-    });
+ListingTable rollout_listing() {
+    return {{"ROLLOUT", "AGENT KIND", "STATE", "REVISIONS", "STAGE", "CREATED"},
+            [](const Json& item, TableRows& rows) { rows.add(rollout_row(item)); },
+            {}};
 }
+
+void print_rollout_list(const OutputContext& ctx, const Json& reply) { print_listing(ctx, reply, rollout_listing()); }
 
 void print_rollout_detail(const OutputContext& ctx, const Json& rollout) {
     show(ctx, rollout, [](const Json& r) { return RawView{format_rollout(r)}; });

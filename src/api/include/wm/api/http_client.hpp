@@ -1,7 +1,9 @@
 #pragma once
 // HttpClient: the one ApiClient that reaches the network (libcurl). Built once
 // per command from the resolved context; immutable afterwards and safe to use
-// from several threads. Every request carries the user agent "wendlectl/1.1.0";
+// from several threads. Building it reads the CA file only: libcurl is loaded
+// and initialised, and the connection pool built, when the first request is
+// sent, so a command that sends none never loads the HTTP stack. Every request carries the user agent "wendlectl/1.1.0";
 // API requests carry "authorization: Bearer {token}", agent-listener requests
 // never do. Redirects are followed (at most 10, http and https only) and the
 // bearer token is never sent to another scheme, host or port; a 301, 302 or

@@ -4,6 +4,7 @@
 // status is not 2xx throws a wm::Error carrying an ApiError (api_error.hpp).
 // Failures without an answer pass through unchanged.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,5 +52,12 @@ Json api_delete(ApiClient& client, std::string_view path, Interrupt& interrupt =
 // a JSON object" (n from 1, the path without its query), a cursor given a
 // second time with "the server repeated page cursor {quoted cursor}".
 Json api_list_all(ApiClient& client, std::string_view path, Interrupt& interrupt = process_interrupt());
+
+// The same walk, one page at a time: `page` gets each page (a JSON object)
+// in order, and may take what it keeps out of it; nothing is merged. The
+// errors are those of api_list_all, raised before the page in question is
+// handed on. Listing commands print through this (wm/output/listing.hpp).
+void api_list_pages(ApiClient& client, std::string_view path, const std::function<void(Json& page)>& page,
+                    Interrupt& interrupt = process_interrupt());
 
 }  // namespace wm::api

@@ -28,6 +28,7 @@ class ApiClient;
 
 namespace wm::output {
 struct OutputContext;
+struct ListingTable;
 }
 
 namespace wm::commands {
@@ -62,8 +63,13 @@ public:
     Json put_json(std::string_view path, const Json& body) const;
     Json patch_json(std::string_view path, const Json& body) const;
     Json delete_json(std::string_view path) const;
-    // Every page of a listing, merged (api_list_all).
+    // Every page of a listing, merged (api_list_all), for a handler that
+    // works on the values.
     Json list_all(std::string_view path) const;
+    // A listing command's output: every page of the listing at `path`, kept
+    // as the rows of `table` (or the items' JSON text) and printed once the
+    // last page is in (wm/output/listing.hpp). A failed page prints nothing.
+    void print_listing(std::string_view path, output::ListingTable table) const;
     // Follows the long operation that `answer` started until its state is
     // "succeeded" or "failed" and returns that record (wm/api/operations.hpp):
     // polls at the context's interval, progress lines on standard error.

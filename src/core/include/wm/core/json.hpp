@@ -36,6 +36,10 @@ std::string to_pretty(const Json& value);
 // The same, appended to `out`.
 void append_compact(std::string& out, const Json& value);
 void append_pretty(std::string& out, const Json& value);
+// The pretty form as it stands `level` containers deep in a pretty text: its
+// inner lines indented by 2 * (level + 1) blanks, its closing bracket by
+// 2 * level (the first line is not indented).
+void append_pretty(std::string& out, const Json& value, int level);
 // A JSON string literal: quotes, the required escapes, other bytes unchanged.
 void append_string_literal(std::string& out, std::string_view text);
 std::string string_literal(std::string_view text);

@@ -12,13 +12,16 @@
 
 #include "wm/core/json_fwd.hpp"
 #include "wm/output/output_context.hpp"
+#include "wm/output/listing.hpp"
 
 namespace wm::output {
 
 // ID, KIND, NAME, SUBJECT, EMAIL, TEAMS, DISABLED.
 void print_user_list(const OutputContext& ctx, const Json& reply);
+ListingTable user_listing();
 // SLUG, NAME, SOURCE, EXTERNAL ID, ID.
 void print_team_list(const OutputContext& ctx, const Json& reply);
+ListingTable team_listing();
 // team, name, source, external id, id; an empty line; the members table
 // MEMBER, SUBJECT, EMAIL, ID (the header line alone without members).
 void print_team_detail(const OutputContext& ctx, const Json& team);

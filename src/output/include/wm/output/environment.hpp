@@ -8,6 +8,7 @@
 
 #include "wm/core/json_fwd.hpp"
 #include "wm/output/output_context.hpp"
+#include "wm/output/listing.hpp"
 #include "wm/output/table.hpp"
 
 namespace wm::output {
@@ -32,6 +33,7 @@ std::string environment_detail_text(const Json& environment);
 
 // environment list: the table of the listing's "items".
 void print_environment_list(const OutputContext& ctx, const Json& reply);
+ListingTable environment_listing();
 // environment show: environment_detail_text, or the reply under --output json.
 void print_environment_detail(const OutputContext& ctx, const Json& environment);
 

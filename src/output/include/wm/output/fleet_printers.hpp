@@ -14,6 +14,7 @@
 
 #include "wm/core/json_fwd.hpp"
 #include "wm/output/output_context.hpp"
+#include "wm/output/listing.hpp"
 
 namespace wm::output {
 
@@ -25,6 +26,8 @@ int print_ok(const OutputContext& ctx, std::string_view message);
 
 // NAME, KIND, OWNER, LAST SEEN, LABELS over the reply's "items".
 void print_hosts_list(const OutputContext& ctx, const Json& reply);
+// Its table, for the row path of `hosts` (listing.hpp).
+ListingTable hosts_listing();
 // Field lines, then the label sources, the agents and the matching spec
 // objects, each table indented by two blanks. JSON mode prints
 // {"files": files, "host": host}.
@@ -40,6 +43,8 @@ void print_host_owner_result(const OutputContext& ctx, const Json& reply);
 
 // The agent table over the merged listing's "items".
 void print_agents_list(const OutputContext& ctx, const Json& reply);
+// Its table, for the row path of `agents` (listing.hpp).
+ListingTable agents_listing();
 // One column per grouping key (upper-cased), AGENTS, then "total: {}".
 void print_agents_summary(const OutputContext& ctx, const Json& reply, const std::vector<std::string>& by);
 // HOST, KIND, HEALTH, VALUE, COMPONENT, then "history: {}, agents: {}".
@@ -67,6 +72,8 @@ void print_agent_diagnostics_written(const OutputContext& ctx, const Json& writt
 // One row per group of each placement: PLACEMENT, OWNER, LABEL, SPREAD,
 // PICKED, SHORTFALL, HOSTS.
 void print_placement_list(const OutputContext& ctx, const Json& reply);
+// Its table: one row per group of each placement.
+ListingTable placements_listing();
 // `agents` is the array of agents that collect usage.
 void print_usage_list(const OutputContext& ctx, const Json& agents);
 // `detail` is {"collects", "health", "host"} of one host.

@@ -8,6 +8,7 @@
 
 #include "wm/core/json_fwd.hpp"
 #include "wm/output/output_context.hpp"
+#include "wm/output/listing.hpp"
 #include "wm/output/table.hpp"
 
 namespace wm::output {
@@ -26,6 +27,7 @@ std::string monitor_detail_text(const Json& monitor);
 
 // monitor list: the table of the listing's "items".
 void print_monitor_list(const OutputContext& ctx, const Json& reply);
+ListingTable monitor_listing();
 // monitor show: monitor_detail_text.
 void print_monitor_detail(const OutputContext& ctx, const Json& monitor);
 // monitor run: the table of the results' "items", one per runner.

@@ -8,6 +8,7 @@
 
 #include "wm/core/json_fwd.hpp"
 #include "wm/output/output_context.hpp"
+#include "wm/output/listing.hpp"
 #include "wm/output/table.hpp"
 
 namespace wm::output {
@@ -34,6 +35,7 @@ TableRow pin_row(const Json& item);
 std::string rollout_progress_line(const Json& rollout);
 
 void print_rollout_list(const OutputContext& ctx, const Json& reply);
+ListingTable rollout_listing();
 void print_rollout_detail(const OutputContext& ctx, const Json& rollout);
 // "started RO-{} ({}) r{} → r{}"
 void print_rollout_started(const OutputContext& ctx, const Json& rollout);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "wm/core/json_fwd.hpp"
+#include "wm/output/listing.hpp"
 #include "wm/output/output_context.hpp"
 #include "wm/output/table.hpp"
 
@@ -76,6 +77,8 @@ std::string runner_drain_result_line(const Json& reply, std::string_view host);
 // runner list: the runner table of the listing's "items", grouped by the key
 // when one is given; under --output json the listing as it is, unsorted.
 void print_runner_list(const OutputContext& ctx, const Json& reply, std::optional<std::string_view> group_key);
+// Its table, rows in table order, for the row path of `runner list`.
+ListingTable runner_listing(std::optional<std::string> group_key);
 // runner show: render_runner_detail, or the agent record under --output json.
 void print_runner_detail(const OutputContext& ctx, const Json& agent);
 // runner drain: the drain message about the runner as named on the command

@@ -7,6 +7,7 @@
 
 #include "wm/core/json_fwd.hpp"
 #include "wm/output/output_context.hpp"
+#include "wm/output/listing.hpp"
 
 namespace wm::output {
 
@@ -15,6 +16,7 @@ void print_secret_list(const OutputContext& ctx, const Json& reply);
 // without versions).
 void print_secret_detail(const OutputContext& ctx, const Json& secret);
 void print_secret_deliveries(const OutputContext& ctx, const Json& reply);
+ListingTable secret_delivery_listing();
 // "{name}: value staged in {change_set}; its merge writes it"
 void print_secret_staged(const OutputContext& ctx, const Json& reply, std::string_view name,
                          std::string_view change_set);

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,6 +59,7 @@ std::string format_json_table(const Json& list, const std::vector<TableColumn>& 
 // are headers are measured; further cells are written unpadded.
 std::string format_table(const std::vector<std::string>& headers, const std::vector<std::vector<std::string>>& rows);
 void write_table_line(const std::vector<std::size_t>& widths, const std::vector<std::string>& cells, std::string& out);
+void write_table_line(const std::vector<std::size_t>& widths, std::span<const std::string_view> cells, std::string& out);
 
 // "{label}:{blanks} {value}\n" per field, values aligned after the longest label.
 std::string format_field_lines(const std::vector<DetailField>& fields);
@@ -69,6 +71,7 @@ std::string format_agent_table(const Json& list);
 // Its headers, and its rows (one per element of an array, none otherwise).
 std::vector<std::string> agent_table_headers();
 std::vector<TableRow> agent_table_rows(const Json& list);
+TableRow agent_table_row(const Json& agent);
 // The keys of every element's "attrs" object, element by element (duplicates kept).
 std::vector<std::string> collect_attr_keys(const Json& list);
 // "r{revision} {first 12 characters of hash}" of a configuration reference.

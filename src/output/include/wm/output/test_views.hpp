@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "wm/core/json_fwd.hpp"
+#include "wm/output/listing.hpp"
 #include "wm/output/output_context.hpp"
 #include "wm/output/table.hpp"
 
@@ -44,10 +45,14 @@ std::string format_trial_run(const Json& reply);
 
 // test list: the table of the listing's "items".
 void print_test_list(const OutputContext& ctx, const Json& reply);
+ListingTable test_listing();
 // test show: test_detail_text.
 void print_test_detail(const OutputContext& ctx, const Json& test);
 // test runs: the table of the runs' "items".
 void print_test_runs(const OutputContext& ctx, const Json& reply);
+// Its table over every page; without `passed`, runs whose "result" is
+// "passed" are left out (table and JSON).
+ListingTable test_runs_listing(bool passed);
 // test history: format_test_history.
 void print_test_history(const OutputContext& ctx, const Json& reply, const std::string& name, std::uint16_t days);
 
