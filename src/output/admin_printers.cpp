@@ -142,6 +142,8 @@ void print_audit_sink_list(const OutputContext& ctx, const Json& reply) {
     show(ctx, reply, [](const Json& r) { return items_view(r, kAuditSinkColumns); });
 }
 
+ListingTable audit_events_listing() { return column_listing(kAuditEventColumns); }
+
 void print_audit_events(const OutputContext& ctx, const Json& reply) {
     show(ctx, reply, [](const Json& r) { return items_view(r, kAuditEventColumns); });
 }

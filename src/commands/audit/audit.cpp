@@ -63,7 +63,7 @@ int run_events(Call& call) {
                                                                            {"actor_id", call.arg(kActor)},
                                                                            {"since", call.arg(kSince)},
                                                                            {"action", call.arg(kAction)}});
-    output::print_audit_events(call.out(), call.list_all(path));
+    call.print_listing(path, output::audit_events_listing());
     return kExitSuccess;
 }
 

@@ -117,7 +117,7 @@ int run_audit(Call& call) {
     }
     const std::string path =
         api::path_with_query("/api/v1/platform/audit/events", {{"tenant_id", tenant_id}, {"action", call.arg(kAction)}});
-    output::print_audit_events(call.out(), call.list_all(path));
+    call.print_listing(path, output::audit_events_listing());
     return kExitSuccess;
 }
 

@@ -42,6 +42,8 @@ void print_zone_list(const OutputContext& ctx, const Json& reply);
 // ID, KIND, CONFIG, CURSOR, LAG, LAST ERROR.
 void print_audit_sink_list(const OutputContext& ctx, const Json& reply);
 // SEQ, TIME, ACTOR, ACTION, OBJECT, ID, DETAILS.
+// The audit events as a listing arriving page by page (Call::print_listing).
+ListingTable audit_events_listing();
 void print_audit_events(const OutputContext& ctx, const Json& reply);
 // NAME, KIND, BASE URL, API KEY, ENABLED, MODELS: whether a key is set, never
 // the key.
