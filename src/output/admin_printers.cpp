@@ -154,8 +154,10 @@ void print_assistant_providers(const OutputContext& ctx, const Json& reply) {
 
 void print_tenant_detail(const OutputContext& ctx, const Json& tenant) { show(ctx, tenant, tenant_view); }
 
+ListingTable platform_tenant_listing() { return column_listing(kPlatformTenantColumns); }
+
 void print_platform_tenant_list(const OutputContext& ctx, const Json& reply) {
-    show(ctx, reply, [](const Json& r) { return items_view(r, kPlatformTenantColumns); });
+    print_listing(ctx, reply, platform_tenant_listing());
 }
 
 void print_object_fields(const OutputContext& ctx, const Json& reply) { show(ctx, reply, object_fields_view); }

@@ -132,15 +132,14 @@ std::string format_changeset_detail(const Json& change_set, const Json& reviews,
     return out;
 }
 
-void print_changeset_list(const OutputContext& ctx, const Json& reply) {
-    show(ctx, reply, [](const Json& r) {
-        ListView view{{"CHANGE SET", "STATE", "APPROVED", "VALIDATED", "AUTHOR", "BASE", "TITLE"}, {}, {}};
-        if (const Json* items = json::array_member(r, "items")) {
-            for (const Json& item : *items) view.rows.push_back(changeset_row(item));
-        }
-        return view;
-    });
+ListingTable changeset_listing() {
+    ListingTable table;
+    table.headers = {"CHANGE SET", "STATE", "APPROVED", "VALIDATED", "AUTHOR", "BASE", "TITLE"};
+    table.rows = [](const Json& item, TableRows& rows) { rows.add(changeset_row(item)); };
+    return table;
 }
+
+void print_changeset_list(const OutputContext& ctx, const Json& reply) { print_listing(ctx, reply, changeset_listing()); }
 
 void print_changeset_validation(const OutputContext& ctx, const Json& change_set, bool passed) {
     show(ctx, change_set, [passed](const Json& c) { return RawView{format_changeset_validation(c, passed)}; });

@@ -136,7 +136,7 @@ int run_list(Call& call) {
     if (call.arg(kNeedsReview)) needs_review = "true";
     const std::string path = api::path_with_query(
         "/api/v1/change-sets", {{"state", call.arg(kState)}, {"author", author}, {"needs_review_by_me", needs_review}});
-    output::print_changeset_list(call.out(), call.list_all(path));
+    call.print_listing(path, output::changeset_listing());
     return kExitSuccess;
 }
 

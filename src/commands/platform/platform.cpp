@@ -57,7 +57,7 @@ std::string tenant_path(const Call& call, std::string_view tenant) {
 }
 
 int run_list(Call& call) {
-    output::print_platform_tenant_list(call.out(), call.list_all(kTenants));
+    call.print_listing(kTenants, output::platform_tenant_listing());
     return kExitSuccess;
 }
 

@@ -52,6 +52,7 @@ void print_assistant_providers(const OutputContext& ctx, const Json& reply);
 // names of "usage" in byte order, then those only in "limits".
 void print_tenant_detail(const OutputContext& ctx, const Json& tenant);
 // SLUG, NAME, STATE, ID, CREATED.
+ListingTable platform_tenant_listing();
 void print_platform_tenant_list(const OutputContext& ctx, const Json& reply);
 // One aligned line per member, in key order; nothing for a non-object.
 void print_object_fields(const OutputContext& ctx, const Json& reply);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "wm/core/json_fwd.hpp"
+#include "wm/output/listing.hpp"
 #include "wm/output/output_context.hpp"
 
 namespace wm::output {
@@ -25,6 +26,8 @@ std::string format_changeset_validation(const Json& change_set, bool passed);
 std::string format_changeset_detail(const Json& change_set, const Json& reviews, std::string_view link);
 
 // CHANGE SET, STATE, APPROVED, VALIDATED, AUTHOR, BASE, TITLE over "items".
+// The change sets as a listing arriving page by page (Call::print_listing).
+ListingTable changeset_listing();
 void print_changeset_list(const OutputContext& ctx, const Json& reply);
 void print_changeset_validation(const OutputContext& ctx, const Json& change_set, bool passed);
 // "CS-{number} draft reverting r{rev}: {files_changed} file(s)" and the link.
