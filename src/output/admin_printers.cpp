@@ -145,7 +145,7 @@ void print_audit_sink_list(const OutputContext& ctx, const Json& reply) {
 ListingTable audit_events_listing() { return column_listing(kAuditEventColumns); }
 
 void print_audit_events(const OutputContext& ctx, const Json& reply) {
-    show(ctx, reply, [](const Json& r) { return items_view(r, kAuditEventColumns); });
+    print_listing(ctx, reply, audit_events_listing());
 }
 
 void print_assistant_providers(const OutputContext& ctx, const Json& reply) {
