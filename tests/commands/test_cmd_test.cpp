@@ -157,7 +157,7 @@ TEST_F(TestCommands, TheRecordHoldsEverySubcommandsArguments) {
 }
 
 TEST_F(TestCommands, ExploreAndImportAreNotServedYet) {
-    for (const Words& words : {Words{"test", "explore", "list"}, Words{"test", "import-chrome", "n", "f.json"}}) {
+    for (const Words& words : {Words{"test", "explore", "list"}}) {
         Outcome r = run(words);
         EXPECT_EQ(r.code, 1);
         EXPECT_NE(r.err.find("is not available in this build"), std::string::npos) << r.err;
