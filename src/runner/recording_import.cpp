@@ -119,8 +119,43 @@ private:
     void note_unconverted_step(std::size_t n, const Json& step, std::string_view reason);
 };
 
-void ScriptBuilder::convert_steps(const Json& steps) {
-    for (std::size_t index = 0; index < steps.size();) index += convert_step(steps, index);
+// Page URLs may carry a user name and password ("https://bob:pw@host/"),
+// which the script and the notes would otherwise copy: the step's `url`,
+// `target` and asserted navigation URLs lose them. True when one was dropped.
+bool drop_url_passwords(Json& step) {
+    bool dropped = false;
+    auto clean = [&](Json& holder, std::string_view key) {
+        auto text = json::string_member(holder, key);
+        if (!text) return;
+        if (auto cleaned = url_without_password(*text)) {
+            holder[std::string(key)] = std::move(*cleaned);
+            dropped = true;
+        }
+    };
+    if (!step.is_object()) return false;
+    clean(step, "url");
+    clean(step, "target");
+    if (auto events = step.find("assertedEvents"); events != step.end() && events->is_array()) {
+        for (Json& event : *events)
+            if (event.is_object()) clean(event, "url");
+    }
+    return dropped;
+}
+
+void ScriptBuilder::convert_steps(const Json& recorded) {
+    Json steps = recorded;
+    std::vector<bool> had_password(steps.size());
+    for (std::size_t index = 0; index < steps.size(); ++index) had_password[index] = drop_url_passwords(steps[index]);
+    for (std::size_t index = 0; index < steps.size();) {
+        const std::size_t taken = convert_step(steps, index);
+        for (std::size_t k = index; k < index + taken; ++k) {
+            if (!had_password[k]) continue;
+            ++dropped_passwords;
+            warn(k + 1, "the password of a recorded URL was dropped with its user name; give the credentials "
+                        "with spec.browser.httpAuth");
+        }
+        index += taken;
+    }
 }
 
 std::size_t ScriptBuilder::convert_step(const Json& steps, std::size_t index) {

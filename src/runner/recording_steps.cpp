@@ -197,6 +197,13 @@ std::string page_label(const std::optional<std::string>& title, std::string_view
     return parsed->host_text() + parsed->path();
 }
 
+std::optional<std::string> url_without_password(std::string_view url) {
+    auto parsed = Url::parse(url);
+    if (!parsed || parsed->password().empty()) return std::nullopt;
+    parsed->clear_credentials();
+    return parsed->serialize();
+}
+
 std::string step_json_text(const Json& step) { return canonical_json_text(step); }
 
 }  // namespace wm::runner

@@ -227,6 +227,35 @@ TEST(RecordingImport, DropsPasswordValues) {
     EXPECT_EQ(imported.test_text.find("hunter2"), std::string::npos);
 }
 
+TEST(RecordingImport, DropsPasswordsOfRecordedUrls) {
+    ImportedRecording imported = import_ok(R"({"steps": [
+        {"type": "navigate", "url": "https://bob:pa55word@Shop.Example/"},
+        {"type": "click", "selectors": ["#go"],
+         "assertedEvents": [{"type": "navigation", "url": "https://bob:pa55word@shop.example/next"}]},
+        {"type": "scroll", "target": "https://bob:pa55word@shop.example/popup"},
+        {"type": "navigate", "url": "https://bob@shop.example/user-only"}
+    ]})");
+    EXPECT_EQ(imported.test_text.find("pa55word"), std::string::npos) << imported.test_text;
+    for (const std::string& text : imported.warnings) EXPECT_EQ(text.find("pa55word"), std::string::npos) << text;
+    EXPECT_EQ(imported.dropped_passwords, 3u);
+    EXPECT_EQ(document(imported.test_text)["spec"]["browser"]["startUrl"], "https://shop.example/");
+    const std::vector<std::string> lines = script_lines(imported);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), R"(app.waitFor({ url: "https://shop.example/next" });)"),
+              lines.end());
+    // A user name alone is no secret and stays as recorded.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), R"(app.navigate("https://bob@shop.example/user-only");)"),
+              lines.end());
+    const std::string dropped =
+        ": the password of a recorded URL was dropped with its user name; give the credentials with "
+        "spec.browser.httpAuth";
+    EXPECT_EQ(std::vector<std::string>(imported.warnings.begin(), imported.warnings.begin() + 5),
+              (std::vector<std::string>{"step 1" + dropped, "step 2" + dropped,
+                                        "step 3: runs in https://shop.example/popup, imported as another page (a "
+                                        "popup or tab); a cross-origin frame of the page is recorded alike and needs "
+                                        "no page wait",
+                                        "step 3: scroll is not converted", "step 3" + dropped}));
+}
+
 TEST(RecordingImport, UploadsRecordedFiles) {
     ImportedRecording imported = import_ok(R"({"steps": [
         {"type": "navigate", "url": "https://shop.example/"},

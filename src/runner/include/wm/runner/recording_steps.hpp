@@ -65,6 +65,11 @@ std::string page_description(std::string_view target);
 // (no scheme, port, query or fragment), else the URL text itself.
 std::string page_label(const std::optional<std::string>& title, std::string_view url);
 
+// The URL without its user name and password when it carries a password
+// ("https://bob:pw@shop.example/" gives "https://shop.example/"); none when
+// it has no password or does not parse.
+std::optional<std::string> url_without_password(std::string_view url);
+
 // A step as compact JSON in canonical form (object keys in byte order).
 std::string step_json_text(const Json& step);
 
