@@ -109,8 +109,8 @@ TEST(RunCli, StreamsAndExitCodes) {
         EXPECT_EQ(!r.err.empty(), c.err) << name;
     }
     EXPECT_EQ(run({"--version"}).out, "wendlectl 1.1.0 (7c1e05d9b3fa)\n");
-    EXPECT_EQ(run({"suite", "list"}).err, "error: suite list is not available in this build\n");
-    EXPECT_EQ(run({"-o", "json", "suite", "list"}).err, "error: suite list is not available in this build\n");
+    EXPECT_EQ(run({"suite", "run", "smoke"}).err, "error: suite run is not available in this build\n");
+    EXPECT_EQ(run({"-o", "json", "suite", "run", "smoke"}).err, "error: suite run is not available in this build\n");
     EXPECT_EQ(run({"context", "use", "x"}).err, "error: no context x\n");
 }
 

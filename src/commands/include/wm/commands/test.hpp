@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "wm/cli/cli.hpp"
+#include "wm/commands/run_evidence.hpp"
 #include "wm/core/expected.hpp"
 #include "wm/core/json_fwd.hpp"
 #include "wm/spec/document.hpp"
@@ -99,23 +100,6 @@ struct TestCommand {
     static void augment_subcommands(cli::Command& cmd);
     static TestCommand from_arg_matches(const cli::ArgMatches& matches);
 };
-
-// --- run evidence -------------------------------------------------------------
-
-// Where one element of a run's "evidence" is stored below the evidence
-// directory: "frames/0007.png" for a frame, "trace.json", "console.txt" and
-// "network.{ext}" for those kinds, "{idx}-{kind}.{ext}" for any other kind
-// that is a plain name (1 to 64 ASCII letters, digits, ".", "_" and "-", not
-// "." or ".."), else "{idx}-evidence.{ext}". The extension follows the exact
-// media type (json, jpg, png, txt, html), else "bin".
-std::string evidence_file_name(const Json& element);
-
-// Fetches every element of the run record's "evidence" in order and stores it
-// in `directory` (made with its parents) under evidence_file_name, replacing
-// what is there without following a link; the written paths in order.
-std::vector<std::filesystem::path> download_run_evidence(api::ApiClient& client, Interrupt& interrupt,
-                                                         const std::filesystem::path& directory,
-                                                         const std::string& run_id, const Json& run);
 
 // --- trial runs -----------------------------------------------------------------
 

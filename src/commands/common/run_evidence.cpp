@@ -11,7 +11,7 @@
 #include "workcopy/tree_files.hpp"
 #include "wm/api/json_calls.hpp"
 #include "wm/api/request.hpp"
-#include "wm/commands/test.hpp"
+#include "wm/commands/run_evidence.hpp"
 #include "wm/core/error.hpp"
 #include "wm/core/file_read.hpp"
 #include "wm/core/json.hpp"
