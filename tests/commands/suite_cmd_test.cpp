@@ -413,6 +413,45 @@ TEST(SuiteEvidenceTargets, TriesCasesAndSharedDirectories) {
     EXPECT_TRUE(suite_run_evidence_targets(parse(R"({"cases": {}})")).empty());
 }
 
+TEST(SuiteRunResult, FinalReportInEachMode) {
+    const Json run = parse(R"({"id": "sr-3", "state": "finished", "result": "failed",
+        "source": {"kind": "revision", "revision": 2}, "counts": {"cases": 1, "failed": 1},
+        "cases": [{"test": "a", "state": "finished", "result": "failed"}],
+        "excluded": [{"test": "b", "reason": "no runner\u001b]0;x"}],
+        "compared_with": {"run": "sr-2", "new_failures": ["a"]}})");
+    const SuiteRunFiles files{fs::path("/w/j.xml"), std::nullopt, {fs::path("/w/ev/a/trace.json")}};
+    const std::string tail =
+        "excluded: b (no runner\\x1b]0;x)\n"
+        "wrote /w/j.xml\n"
+        "wrote /w/ev/a/trace.json\n"
+        "compared with suite run sr-2: new failures: a; fixed: -; still failing: -\n"
+        "failed suite run sr-3 (tests, r2): 1 case(s), 1 failed, 1 excluded\n";
+    for (bool live : {false, true}) {
+        output::OutputContext out;
+        auto writer = std::make_unique<output::StringWriter>();
+        output::StringWriter* text = writer.get();
+        out.stdout_writer = std::move(writer);
+        out.stderr_writer = std::make_unique<output::StringWriter>();
+        print_suite_run_result(out, run, live, files);
+        const std::string table = live ? "" : "TEST  RESULT  RUNNER  DURATION  MESSAGE\na     failed  -       -         -\n";
+        EXPECT_EQ(text->text, table + tail) << live;
+    }
+    output::OutputContext out;
+    auto writer = std::make_unique<output::StringWriter>();
+    auto errors = std::make_unique<output::StringWriter>();
+    output::StringWriter* text = writer.get();
+    output::StringWriter* err = errors.get();
+    out.stdout_writer = std::move(writer);
+    out.stderr_writer = std::move(errors);
+    out.json = true;
+    print_suite_run_result(out, run, false, files);
+    Json expected = run;
+    expected["junit_file"] = "/w/j.xml";
+    expected["evidence_files"] = Json::array({"/w/ev/a/trace.json"});
+    EXPECT_EQ(parse(text->text), expected);
+    EXPECT_EQ(err->text, "failed suite run sr-3 (tests, r2): 1 case(s), 1 failed, 1 excluded\n");
+}
+
 // --- Suite selection ---------------------------------------------------------------
 
 TEST(SuiteSelection, PatternsThenTheTestSelector) {
