@@ -19,14 +19,6 @@
 #include "wm/core/json_fwd.hpp"
 #include "wm/spec/document.hpp"
 
-namespace wm::api {
-class ApiClient;
-}
-
-namespace wm {
-class Interrupt;
-}
-
 namespace wm::commands {
 
 struct ExploreCommand {
