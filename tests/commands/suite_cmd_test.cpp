@@ -391,6 +391,12 @@ TEST_F(SuiteCommands, AFailedDownloadPrintsNothing) {
     r = h.run({"suite", "run-show", "sr 1", "--junit", "blocked/j.xml"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
+
+    // A run that is not an object names no run to download from.
+    reply_text("[1]");
+    r = h.run({"suite", "run-show", "sr 1", "--report", "r.html"});
+    EXPECT_EQ(r.err, "error: the server's suite run is not a JSON object\n");
+    EXPECT_FALSE(fs::exists(dir / "r.html"));
 }
 
 TEST(SuiteEvidenceTargets, TriesCasesAndSharedDirectories) {

@@ -48,6 +48,11 @@ LabelMap test_item_labels(const Json& item) {
 // --- Suites of the head revision ----------------------------------------------
 
 SuiteTestSelection resolve_suite_tests(const spec::Suite& suite, const Json& tests) {
+    TestLabelCache cache;
+    return resolve_suite_tests(suite, tests, cache);
+}
+
+SuiteTestSelection resolve_suite_tests(const spec::Suite& suite, const Json& tests, TestLabelCache& cache) {
     static const Json no_items = Json::array();
     const Json* listed = json::array_member(tests, "items");
     const Json& items = listed == nullptr ? no_items : *listed;
@@ -66,12 +71,13 @@ SuiteTestSelection resolve_suite_tests(const spec::Suite& suite, const Json& tes
     }
     if (suite.test_selector) {
         const std::string reason = "testSelector(" + selector_text(*suite.test_selector) + ")";
-        for (const Json& item : items) {
+        cache.labels.resize(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Json& item = items[i];
             const std::string name(json::string_member(item, "name").value_or(""));
             if (entries.contains(name)) continue;
-            if (suite.test_selector->matches(test_item_labels(item))) {
-                entries.try_emplace(name, SuiteTestEntry{item, reason});
-            }
+            if (!cache.labels[i]) cache.labels[i] = test_item_labels(item);
+            if (suite.test_selector->matches(*cache.labels[i])) entries.try_emplace(name, SuiteTestEntry{item, reason});
         }
     }
     for (auto& [name, entry] : entries) selection.entries.push_back(std::move(entry));

@@ -57,12 +57,13 @@ int run_list(Call& call) {
     const Json suites = fetch_head_spec_files(call, "Suite");
     const Json tests = fetch_head_spec_files(call, "Test");
     output::show(call.out(), suites, [&](const Json& listing) {
+        TestLabelCache labels;
         output::ListView view{{"NAME", "OWNER", "TESTS", "MATCHED", "SELECTOR"}, {}, {}};
         for (const Json& item : items_of(listing)) {
             std::optional<output::SuiteListCells> cells;
             if (auto suite = parse_spec_file_item(item)) {
                 cells = output::SuiteListCells{describe_suite_tests(*suite),
-                                               resolve_suite_tests(*suite, tests).entries.size(),
+                                               resolve_suite_tests(*suite, tests, labels).entries.size(),
                                                describe_suite_selector(*suite)};
             }
             view.rows.push_back(output::suite_list_row(item, cells));

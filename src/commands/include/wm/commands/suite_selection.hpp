@@ -24,9 +24,17 @@ struct SuiteTestSelection {
     std::vector<std::string> unmatched;   // the patterns that matched no Test, in the Suite's order
 };
 
+// The labels of the Test files of one listing, each read (validated) the
+// first time a test selector asks, so many Suites resolved against the same
+// listing validate every file once at most.
+struct TestLabelCache {
+    std::vector<std::optional<LabelMap>> labels;  // by position in "items"
+};
+
 // The Test files of `tests` (a files listing with contents) that `suite`
 // selects by its name patterns and its test selector.
 SuiteTestSelection resolve_suite_tests(const spec::Suite& suite, const Json& tests);
+SuiteTestSelection resolve_suite_tests(const spec::Suite& suite, const Json& tests, TestLabelCache& cache);
 
 // The Suite in a file item, when its path and content validate as a Suite.
 std::optional<spec::Suite> parse_spec_file_item(const Json& item);
