@@ -256,6 +256,38 @@ TEST_F(SuiteCommands, ShowResolvesTheTestsAndListsRecentRuns) {
     EXPECT_EQ(shown["runs"], runs);
 }
 
+TEST_F(SuiteCommands, ShowListsEverySettingOfTheSuite) {
+    const std::string nightly = document("Suite", "nightly",
+                                         "tests = [\"login\"]\n"
+                                         "setup = \"seed\"\nteardown = \"cleanup\"\n"
+                                         "selector = { matchLabels = { runner = \"linux\" } }\n"
+                                         "matrix = { browser = [\"chromium\", \"firefox\"], width = [800, 1280] }\n"
+                                         "schedule = \"0 3 * * *\"\ntimezone = \"Europe/Berlin\"\n"
+                                         "\n[[spec.cases]]\nname = \"admin\"\n\n[[spec.cases]]\nname = \"guest\"\n"
+                                         "\n[[spec.notify]]\nkind = \"webhook\"\nurl = \"https://hooks.example\"\n");
+    reply(listing(42, {file_item("suites/nightly.toml", "nightly", nightly)}));
+    reply(test_listing());
+    reply(parse(R"({"items": []})"));
+    Outcome r = h.run({"suite", "show", "nightly"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "name:     nightly\n"
+              "owner:    qa\n"
+              "path:     suites/nightly.toml\n"
+              "revision: 42\n"
+              "tests:    login\n"
+              "selector: matchLabels=runner=linux\n"
+              "setup:    seed\n"
+              "teardown: cleanup\n"
+              "schedule: 0 3 * * * (Europe/Berlin)\n"
+              "matrix:   browser=[chromium,firefox], width=[800,1280]\n"
+              "cases:    admin, guest\n"
+              "notify:   webhook:https://hooks.example\n"
+              "\n"
+              "TEST   ENTRY  OWNER  PATH\n"
+              "login  login  qa     tests/login.toml\n");
+}
+
 TEST_F(SuiteCommands, ShowWithoutRunsEndsAtTheTestTable) {
     reply(listing(42, {file_item("suites/none.toml", "none", document("Suite", "none", "tests = [\"zz*\"]\n"))}));
     reply(test_listing());
