@@ -218,8 +218,6 @@ TableRow suite_run_detail_row(const std::string& label, const Json& run, const J
 
 std::string render_suite_run_detail(const Json& run) {
     const auto max_parallel = i64_at(run, "max_parallel");
-    const std::string summary = format_suite_run_summary(run);
-    const std::size_t counts_at = summary.find("): ");
     std::vector<DetailField> fields{
         {"run", json_field_text(run, "id")},
         {"suite", json_field_text(run, "suite")},
@@ -238,7 +236,9 @@ std::string render_suite_run_detail(const Json& run) {
         {"by", suite_run_requester_text(run)},
         {"created", json_timestamp_text(run, "created_at")},
         {"finished", json_timestamp_text(run, "finished_at")},
-        {"counts", counts_at == std::string::npos ? std::string() : summary.substr(counts_at + 3)},
+        // The count parts of the summary line, built alone: cutting the line
+        // at its first "): " would cut inside an id or a ref that holds one.
+        {"counts", summary_counts(run)},
     };
     std::string out = render_detail_lines(fields, 12);
     if (const Json* files = at_path(run, {"source", "files"}); files != nullptr && files->is_array() && !files->empty()) {

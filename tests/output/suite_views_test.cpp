@@ -76,7 +76,7 @@ TEST(SuiteViews, SummaryLines) {
 }
 
 TEST(SuiteViews, RunShowDetail) {
-    const Json run = parse(R"({"id": "sr 1", "suite": "smoke", "state": "finished", "result": "failed",
+    const Json run = parse(R"({"id": "sr 1", "suite": "smoke", "state": "finished", "result": "failed", "ref": "x): y",
         "retries": 0, "max_parallel": null, "fail_fast": false, "trigger": "schedule",
         "source": {"kind": "files", "revision": 42, "files": ["tests/a.toml", "suites/s.toml"]},
         "created_at": "2024-05-01T12:34:56.123Z",
@@ -100,7 +100,7 @@ TEST(SuiteViews, RunShowDetail) {
               "evidence:     -\n"
               "source:       files\n"
               "revision:     42\n"
-              "ref:          -\n"
+              "ref:          x): y\n"
               "trigger:      schedule\n"
               "by:           schedule\n"
               "created:      2024-05-01T12:34:56Z\n"
