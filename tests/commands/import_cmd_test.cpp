@@ -259,6 +259,52 @@ TEST_F(ImportCommand, ImportersNotInThisBuildKeepTheirGrammar) {
     EXPECT_EQ(run({"import", "hiera"}, wc).code, 2);
 }
 
+TEST_F(ImportCommand, HieraWritesOneLayerPerDataFileAndTheGeneralNotesUnderTheFirst) {
+    dir.write("puppet/hiera.yaml", "version: 5\nhierarchy:\n  - name: Nodes\n    path: \"nodes/%{::trusted.certname}.yaml\"\n"
+                                   "  - name: Role\n    path: \"roles/%{facts.Role}.yaml\"\n"
+                                   "  - name: Common\n    path: common.yaml\n");
+    dir.write("puppet/data/nodes/web01.yaml", "telegraf::inputs: {cpu: {percpu: yes}}\n");
+    dir.write("puppet/data/roles/db.yaml", "telegraf::inputs: {mysql: {}}\n");
+    dir.write("puppet/data/common.yaml",
+              "telegraf::outputs:\n  influxdb_v2:\n    token: hiera-s3cr3t\n    urls: [\"http://i:8086\"]\n"
+              "telegraf::inputs: {mem: {}}\n");
+    testing::Outcome r = run({"import", "hiera", "../puppet", "--owner", "ops"}, wc);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string secret = "hiera_common_common_outputs_influxdb_v2_token";
+    EXPECT_EQ(r.out, "data/nodes/web01.yaml \u2192 layers/hiera/nodes/web01.toml (1 instance(s))\n"
+                     "  warning: data/roles/db.yaml: %{facts.Role} has no label key (use --fact facts.Role=LABEL); "
+                     "skipped\n"
+                     "  warning: telegraf::inputs is set at 3 levels with first-found lookup: in Puppet the most "
+                     "specific one replaces the others, as layers they add up; remove instances a more specific level "
+                     "drops with ensure = \"absent\"\n"
+                     "data/common.yaml \u2192 layers/hiera/common/common.toml (2 instance(s))\n"
+                     "  + secrets/" + secret + ".toml\n"
+                     "  warning: outputs.influxdb_v2: option token is now Secret " + secret + ": set its value\n");
+    for (const char* path : {"layers/hiera/nodes/web01.toml", "layers/hiera/common/common.toml"}) {
+        const std::string layer = read(path);
+        EXPECT_EQ(spec::canonicalize_spec_file(path, layer).value(), layer);
+        EXPECT_EQ(layer.find("s3cr3t"), std::string::npos);
+    }
+    EXPECT_EQ(read("secrets/" + secret + ".toml").find("s3cr3t"), std::string::npos);
+
+    r = run({"import", "hiera", "../puppet", "--fact", "facts.Role=role", "--prefix", "layers/p", "-o", "json"}, wc);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"path\": \"layers/p/role/db.toml\""), std::string::npos) << r.out;
+    EXPECT_NE(read("layers/p/role/db.toml").find("role = \"db\""), std::string::npos);
+
+    const std::vector<std::string> before = tree_listing(dir.path());
+    r = run({"import", "hiera", "../puppet", "--fact", "facts.Role"}, wc);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "error: --fact facts.Role: expected VAR=LABEL\n");
+    dir.write("puppet/data/roles/db.yaml", "telegraf::inputs: {mysql: ~}\n");
+    r = run({"import", "hiera", "../puppet", "--fact", "facts.Role=role"}, wc);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.rfind("error: not representable as TOML: ", 0), 0u) << r.err;
+    EXPECT_EQ(run({"import", "hiera", "../missing"}, wc).code, 1);
+    dir.write("puppet/data/roles/db.yaml", "telegraf::inputs: {mysql: {}}\n");
+    EXPECT_EQ(tree_listing(dir.path()), before);
+}
+
 // The writer on its own: paths an importer hands back are checked before anything is written.
 TEST(WriteImportedLayers, RefusesAPathOutsideTheTreeBeforeTheFirstWrite) {
     TempDir dir;

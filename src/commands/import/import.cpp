@@ -9,6 +9,7 @@
 #include "wm/commands/families.hpp"
 #include "wm/commands/import.hpp"
 #include "wm/importers/alloy/importer.hpp"
+#include "wm/importers/hiera/hiera.hpp"
 #include "wm/importers/logstash/importer.hpp"
 #include "wm/importers/otelcol/otelcol.hpp"
 #include "wm/importers/vector/vector.hpp"
@@ -21,6 +22,11 @@ constexpr auto LocalStage = CommandEffect::LocalStage;
 
 int run_import_telegraf(Call& call) {
     return run_telegraf_import(ImportTelegrafArgs::from_arg_matches(call.args()), call.out());
+}
+
+int run_import_hiera_command(Call& call) {
+    return run_hiera_import(ImportHieraArgs::from_arg_matches(call.args()), call.out(),
+                            &importers::hiera::import_hiera);
 }
 
 int run_import_vector(Call& call) {
@@ -64,7 +70,7 @@ Family import_family() {
          &ImportVectorArgs::augment_args, &run_import_otelcol},
         {"import hiera",
          "Turn a Hiera 5 hierarchy's telegraf::* data into Telegraf layers, a precedence band per level", LocalStage,
-         &ImportHieraArgs::augment_args, &run_unavailable},
+         &ImportHieraArgs::augment_args, &run_import_hiera_command},
         {"import filebeat",
          "Turn filebeat.yml, or a directory of Filebeat instances of one host, into an Elastic Agent layer with routes",
          LocalStage, &ImportVectorArgs::augment_args, &run_unavailable},

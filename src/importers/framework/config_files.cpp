@@ -5,7 +5,11 @@
 namespace wm::importers {
 
 Expected<std::string> read_agent_config_file(const std::filesystem::path& path) {
-    return read_text_file(path, kMaxAgentConfigBytes).wrap("reading " + display_path(path));
+    return read_agent_config_file(path, display_path(path));
+}
+
+Expected<std::string> read_agent_config_file(const std::filesystem::path& path, std::string_view shown) {
+    return read_text_file(path, kMaxAgentConfigBytes).wrap("reading " + std::string(shown));
 }
 
 TomlReadOptions agent_config_toml_options() {

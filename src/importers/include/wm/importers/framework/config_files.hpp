@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "wm/core/expected.hpp"
 #include "wm/core/toml_text.hpp"
@@ -18,6 +19,8 @@ inline constexpr std::size_t kMaxAgentConfigBytes = 16u << 20;
 // system's error, "file is larger than 16 MiB" or "not valid UTF-8". Only
 // regular files are read (a FIFO or a device would block or never end).
 Expected<std::string> read_agent_config_file(const std::filesystem::path& path);
+// The same with "reading {shown}" naming the file as the import shows it.
+Expected<std::string> read_agent_config_file(const std::filesystem::path& path, std::string_view shown);
 
 // TOML of agent configurations: up to the file cap, 64 levels of nesting, and
 // date-times kept as opaque values (their TOML text) for the importer to note.
