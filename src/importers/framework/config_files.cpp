@@ -1,6 +1,9 @@
 #include "wm/importers/framework/config_files.hpp"
 
+#include <algorithm>
+
 #include "wm/core/file_read.hpp"
+#include "wm/core/utf8.hpp"
 
 namespace wm::importers {
 
@@ -10,6 +13,12 @@ Expected<std::string> read_agent_config_file(const std::filesystem::path& path) 
 
 Expected<std::string> read_agent_config_file(const std::filesystem::path& path, std::string_view shown) {
     return read_text_file(path, kMaxAgentConfigBytes).wrap("reading " + std::string(shown));
+}
+
+std::string relative_path_text(const std::filesystem::path& relative) {
+    std::string text = utf8::lossy(relative.generic_string());
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
 }
 
 TomlReadOptions agent_config_toml_options() {

@@ -51,8 +51,6 @@ bool is_one_of(std::string_view text, const std::array<std::string_view, N>& wor
     return std::find(words.begin(), words.end(), text) != words.end();
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 // --- data directories ---------------------------------------------------------
 
 struct DirectoryId {
@@ -65,13 +63,6 @@ std::optional<DirectoryId> directory_id(const fs::path& dir) {
     struct stat info{};
     if (::stat(dir.c_str(), &info) != 0) return std::nullopt;
     return DirectoryId{info.st_dev, info.st_ino};
-}
-
-// A relative path as patterns see it: lossy UTF-8, '/' between pieces.
-std::string relative_text(const fs::path& relative) {
-    std::string text = utf8::lossy(relative.generic_string());
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return text;
 }
 
 class DataWalk {
@@ -128,7 +119,7 @@ private:
     // Each directory note once per import (the data directory is listed anew
     // for every level).
     void note(const fs::path& relative, const std::string& what) {
-        std::string text = shown_ + "/" + relative_text(relative) + ": " + what;
+        std::string text = shown_ + "/" + relative_path_text(relative) + ": " + what;
         if (std::find(notes_.begin(), notes_.end(), text) == notes_.end()) notes_.push_back(std::move(text));
     }
 
@@ -179,10 +170,10 @@ private:
         const std::string_view literal = std::string_view(segment.text).substr(offset);
         const std::size_t star = literal.find('*');
         if (star == std::string_view::npos) {
-            return starts_with(rest, literal) && match(piece + 1, 0, pos + literal.size());
+            return rest.starts_with(literal) && match(piece + 1, 0, pos + literal.size());
         }
         const std::string_view before = literal.substr(0, star);
-        if (!starts_with(rest, before)) return false;
+        if (!rest.starts_with(before)) return false;
         const std::size_t from = pos + before.size();
         const std::size_t end = segment_end(from);
         for (std::size_t next = from; next <= end; ++next) {
@@ -234,7 +225,7 @@ std::string shown_data_dir(const fs::path& dir, const std::string& datadir) {
         const fs::path relative = path.lexically_relative(dir);
         if (!relative.empty() && *relative.begin() != "..") path = relative;
     }
-    std::string text = relative_text(path.lexically_normal());
+    std::string text = relative_path_text(path.lexically_normal());
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     return text;
 }
@@ -282,7 +273,7 @@ public:
         const std::vector<fs::path> files = list_data_files(level.data_dir, level.shown_data_dir, notes);
         std::vector<std::string> texts;
         texts.reserve(files.size());
-        for (const fs::path& file : files) texts.push_back(relative_text(file));
+        for (const fs::path& file : files) texts.push_back(relative_path_text(file));
 
         std::set<std::string> claimed;
         for (const std::string& pattern : patterns) {
@@ -298,9 +289,9 @@ public:
     }
 
 private:
-    Expected<void> data_file(const Level& level, const fs::path& relative, const std::string& relative_text,
+    Expected<void> data_file(const Level& level, const fs::path& relative, const std::string& shown_relative,
                              const std::vector<Capture>& captures) {
-        std::string source = level.shown_data_dir + "/" + relative_text;
+        std::string source = level.shown_data_dir + "/" + shown_relative;
         auto text = read_agent_config_file(level.data_dir / relative, source);
         if (!text) return std::move(text).error();
         auto data = read_yaml_value(source + ": not valid YAML", *text, YamlSchema::CoreWithYaml11Booleans);
@@ -315,7 +306,7 @@ private:
         if (!toml) return std::move(toml).error();
         layer.toml = std::move(toml).value();
         for (const auto& [key, value] : data->items()) {
-            if (starts_with(key, kTelegrafPrefix)) ++key_counts[key];
+            if (key.starts_with(kTelegrafPrefix)) ++key_counts[key];
         }
 
         bool skipped = false;
@@ -421,7 +412,7 @@ Json hiera_data_to_telegraf_toml(const Json& data, std::vector<std::string>& unk
     Json agent = Json::object();
     if (!data.is_object()) return top;
     for (const auto& [key, value] : data.items()) {
-        if (!starts_with(key, kTelegrafPrefix)) continue;
+        if (!key.starts_with(kTelegrafPrefix)) continue;
         const std::string setting = key.substr(kTelegrafPrefix.size());
         if (is_one_of(setting, kAgentSettings)) {
             agent[setting] = value;
@@ -440,7 +431,7 @@ std::string label_key_for_variable(std::string_view variable, const std::map<std
     if (auto found = facts.find(trimmed); found != facts.end()) return found->second;
     std::string_view stripped = trimmed;
     for (std::string_view prefix : kVariablePrefixes) {
-        while (starts_with(stripped, prefix)) stripped.remove_prefix(prefix.size());
+        while (stripped.starts_with(prefix)) stripped.remove_prefix(prefix.size());
     }
     if (auto found = facts.find(std::string(stripped)); found != facts.end()) return found->second;
     if (is_one_of(stripped, kHostNameVariables)) return "host.name";

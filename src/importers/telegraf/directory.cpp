@@ -18,12 +18,6 @@ struct Source {
     fs::path file;
 };
 
-std::string source_name(const fs::path& relative) {
-    std::string name = utf8::lossy(relative.generic_string());
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return name;
-}
-
 // The *.conf files of one directory; what cannot be listed or read is skipped.
 void list_conf_files(const fs::path& root, const fs::path& directory, std::vector<Source>& out) {
     std::error_code ec;
@@ -35,7 +29,7 @@ void list_conf_files(const fs::path& root, const fs::path& directory, std::vecto
         std::error_code type_ec;
         if (!fs::is_regular_file(file, type_ec) || file.extension() != ".conf") continue;
         fs::path relative = file.lexically_relative(root);
-        out.push_back(Source{source_name(relative.empty() ? file : relative), file});
+        out.push_back(Source{relative_path_text(relative.empty() ? file : relative), file});
     }
 }
 

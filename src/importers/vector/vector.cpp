@@ -193,9 +193,7 @@ std::string last_component(const fs::path& path) {
 
 std::string display_name(const fs::path& file, const fs::path& directory) {
     fs::path relative = file.lexically_relative(directory);
-    std::string name = utf8::lossy((relative.empty() ? file : relative).generic_string());
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return name;
+    return relative_path_text(relative.empty() ? file : relative);
 }
 
 struct Layers {

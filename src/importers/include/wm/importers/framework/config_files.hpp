@@ -22,6 +22,10 @@ Expected<std::string> read_agent_config_file(const std::filesystem::path& path);
 // The same with "reading {shown}" naming the file as the import shows it.
 Expected<std::string> read_agent_config_file(const std::filesystem::path& path, std::string_view shown);
 
+// A path below an imported directory as sources and notes show it: invalid
+// UTF-8 replaced, '/' between the pieces (a '\\' too).
+std::string relative_path_text(const std::filesystem::path& relative);
+
 // TOML of agent configurations: up to the file cap, 64 levels of nesting, and
 // date-times kept as opaque values (their TOML text) for the importer to note.
 TomlReadOptions agent_config_toml_options();
