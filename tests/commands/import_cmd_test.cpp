@@ -260,7 +260,8 @@ TEST_F(ImportCommand, ImportersNotInThisBuildKeepTheirGrammar) {
 }
 
 TEST_F(ImportCommand, HieraWritesOneLayerPerDataFileAndTheGeneralNotesUnderTheFirst) {
-    dir.write("puppet/hiera.yaml", "version: 5\nhierarchy:\n  - name: Nodes\n    path: \"nodes/%{::trusted.certname}.yaml\"\n"
+    dir.write("puppet/hiera.yaml", "version: 5\nhierarchy:\n"
+                                   "  - name: Nodes\n    path: \"nodes/%{::trusted.certname}.yaml\"\n"
                                    "  - name: Role\n    path: \"roles/%{facts.Role}.yaml\"\n"
                                    "  - name: Common\n    path: common.yaml\n");
     dir.write("puppet/data/nodes/web01.yaml", "telegraf::inputs: {cpu: {percpu: yes}}\n");

@@ -67,11 +67,17 @@ std::optional<DirectoryId> directory_id(const fs::path& dir) {
 
 class DataWalk {
 public:
-    DataWalk(std::string_view shown, std::vector<std::string>& notes) : shown_(shown), notes_(notes) {}
+    DataWalk(std::string_view shown, std::vector<std::string>& notes, std::size_t max_directories)
+        : shown_(shown), notes_(notes), max_directories_(max_directories) {}
 
     std::vector<fs::path> files;
 
     void walk(const fs::path& dir, const fs::path& relative, int depth) {
+        if (listed_ == max_directories_) {
+            add_note(shown_ + ": more than " + std::to_string(max_directories_) + " directories; the rest skipped");
+            return;
+        }
+        ++listed_;
         std::error_code ec;
         fs::directory_iterator it(dir, ec);
         if (ec) return;
@@ -119,12 +125,16 @@ private:
     // Each directory note once per import (the data directory is listed anew
     // for every level).
     void note(const fs::path& relative, const std::string& what) {
-        std::string text = shown_ + "/" + relative_path_text(relative) + ": " + what;
+        add_note(shown_ + "/" + relative_path_text(relative) + ": " + what);
+    }
+    void add_note(std::string text) {
         if (std::find(notes_.begin(), notes_.end(), text) == notes_.end()) notes_.push_back(std::move(text));
     }
 
     std::string shown_;
     std::vector<std::string>& notes_;
+    std::size_t max_directories_;
+    std::size_t listed_ = 0;
     std::vector<DirectoryId> on_walk_;
 };
 
@@ -333,6 +343,8 @@ private:
             }
             name_slug = slugify(joined, U".");
         }
+        // A leading "." would make the layer a hidden file, which is no spec path.
+        name_slug.erase(0, name_slug.find_first_not_of('.'));
         if (name_slug.empty()) name_slug = "data";
 
         std::string_view prefix = options_.prefix;
@@ -368,8 +380,8 @@ private:
 }  // namespace
 
 std::vector<fs::path> list_data_files(const fs::path& data_dir, std::string_view shown,
-                                      std::vector<std::string>& notes) {
-    DataWalk walk(shown, notes);
+                                      std::vector<std::string>& notes, std::size_t max_directories) {
+    DataWalk walk(shown, notes, max_directories);
     walk.enter_root(data_dir);
     return std::move(walk.files);
 }

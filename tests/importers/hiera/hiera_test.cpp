@@ -180,6 +180,20 @@ TEST(HieraDataFiles, StopsBelowThirtyTwoDirectories) {
     EXPECT_EQ(notes, (std::vector<std::string>{skipped + ": more than 32 directories deep; skipped"}));
 }
 
+TEST(HieraDataFiles, LinksThatMultiplyTheWalkStopAtTheDirectoryCap) {
+    // d0 links twice to d1, d1 twice to d2, ...: 2^n paths to d{n}.
+    TempDir dir;
+    for (int i = 0; i < 12; ++i) {
+        const std::string here = "d" + std::to_string(i);
+        dir.write(here + "/f.yaml", "x: 1\n");
+        for (const char* link : {"a", "b"})
+            fs::create_directory_symlink("../d" + std::to_string(i + 1), dir / here / link);
+    }
+    std::vector<std::string> notes;
+    EXPECT_EQ(list_data_files(dir / "d0", "data", notes, 20).size(), 20u);
+    EXPECT_EQ(notes, (std::vector<std::string>{"data: more than 20 directories; the rest skipped"}));
+}
+
 TEST(HieraDataFiles, AMissingDirectoryGivesNothing) {
     std::vector<std::string> notes;
     EXPECT_TRUE(list_data_files("/nonexistent/wm-hiera", "data", notes).empty());
@@ -310,7 +324,8 @@ TEST_F(HieraTree, MergeLookupOptionsSilenceTheFirstFoundWarning) {
         for (const std::string& note : result->notes) EXPECT_EQ(note.find("first-found"), std::string::npos) << merge;
     }
     // A file that sets a plugin section but is skipped for its labels still counts.
-    dir.write("data/env/prod.yaml", "lookup_options:\n  telegraf::inputs:\n    merge: first\ntelegraf::inputs: {a: {}}\n");
+    dir.write("data/env/prod.yaml",
+              "lookup_options:\n  telegraf::inputs:\n    merge: first\ntelegraf::inputs: {a: {}}\n");
     auto result = run();
     ASSERT_TRUE(result) << error_of(result);
     EXPECT_EQ(result->notes.back(), "telegraf::inputs is set at 3" + std::string(kFirstFoundTail));
@@ -342,6 +357,7 @@ hierarchy:
   - name: Nothing
 )");
     dir.write("data/common.yaml", "telegraf::interval: 10s\n");
+    dir.write("data/.hidden.yaml", "telegraf::interval: 10s\n");
     dir.write("data/ntp.yaml", "ntp::servers: []\n");
     dir.write("data/list.yaml", "- telegraf::interval: 10s\n");
     dir.write("other/___.yml", "telegraf::inputs: {cpu: {}}\n");
@@ -349,7 +365,8 @@ hierarchy:
     ASSERT_TRUE(result) << error_of(result);
     EXPECT_EQ(paths_of(*result),
               (std::vector<std::string>{"layers/h/common/common.toml", "layers/h/level/common.toml",
-                                        "layers/h/common/common-2.toml", "layers/h/level/data.toml"}));
+                                        "layers/h/level/hidden.toml", "layers/h/common/common-2.toml",
+                                        "layers/h/level/data.toml"}));
     std::vector<std::int64_t> precedences;
     std::vector<std::string> names;
     for (const ImportedLayer& layer : result->layers) {
@@ -358,9 +375,9 @@ hierarchy:
         names.push_back(doc["metadata"]["name"].get<std::string>());
         EXPECT_EQ(doc["metadata"]["owner"], "ops");
     }
-    EXPECT_EQ(precedences, (std::vector<std::int64_t>{700, 400, 300, 200}));
-    EXPECT_EQ(names, (std::vector<std::string>{"hiera-common-common", "hiera-level-common", "hiera-common-common-2",
-                                               "hiera-level-data"}));
+    EXPECT_EQ(precedences, (std::vector<std::int64_t>{700, 400, 400, 300, 200}));
+    EXPECT_EQ(names, (std::vector<std::string>{"hiera-common-common", "hiera-level-common", "hiera-level-hidden",
+                                               "hiera-common-common-2", "hiera-level-data"}));
     EXPECT_EQ(result->notes,
               (std::vector<std::string>{"level level: only yaml_data with path, paths, glob or globs is imported; "
                                         "skipped"}));

@@ -11,6 +11,7 @@
 // others, is not reproduced: layers add up, and the import warns about the
 // plugin sections that several data files set.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -24,18 +25,24 @@
 
 namespace wm::importers::hiera {
 
-// A data directory is walked at most this many directories deep.
+// A data directory is walked at most this many directories deep, and lists
+// at most this many directories (links to one directory from several places
+// would otherwise multiply the walk).
 inline constexpr int kMaxDataDirectoryDepth = 32;
+inline constexpr std::size_t kMaxDataDirectories = 10'000;
 
 // The data files below `data_dir` with the extension yaml or yml (exactly),
 // as paths relative to it: entries in byte order of their names, a
 // subdirectory (links followed) listed in its place. A directory that cannot
 // be listed gives nothing. A directory already on the current walk (same
 // device and inode, reached through a link) is not entered again: the note
-// "{shown}/{relative}: directory loop; skipped" goes to `notes` instead, once.
-// `shown` is how the data directory appears in notes.
+// "{shown}/{relative}: directory loop; skipped" goes to `notes` instead, once;
+// likewise "{shown}/{relative}: more than 32 directories deep; skipped" and,
+// after `max_directories` listings, "{shown}: more than {max} directories; the
+// rest skipped". `shown` is how the data directory appears in notes.
 std::vector<std::filesystem::path> list_data_files(const std::filesystem::path& data_dir, std::string_view shown,
-                                                   std::vector<std::string>& notes);
+                                                   std::vector<std::string>& notes,
+                                                   std::size_t max_directories = kMaxDataDirectories);
 
 // One piece of a hierarchy path: literal text (which may hold '*') or the
 // text of an interpolation "%{...}" exactly as written.
