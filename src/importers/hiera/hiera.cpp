@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -72,6 +72,15 @@ public:
 
     std::vector<fs::path> files;
 
+    void enter_root(const fs::path& dir) {
+        const std::optional<DirectoryId> id = directory_id(dir);
+        if (!id) return;
+        on_walk_.push_back(*id);
+        walk(dir, fs::path(), 0);
+        on_walk_.clear();
+    }
+
+private:
     void walk(const fs::path& dir, const fs::path& relative, int depth) {
         if (listed_ == max_directories_) {
             add_note(shown_ + ": more than " + std::to_string(max_directories_) + " directories; the rest skipped");
@@ -113,15 +122,6 @@ public:
         }
     }
 
-    void enter_root(const fs::path& dir) {
-        const std::optional<DirectoryId> id = directory_id(dir);
-        if (!id) return;
-        on_walk_.push_back(*id);
-        walk(dir, fs::path(), 0);
-        on_walk_.clear();
-    }
-
-private:
     // Each directory note once per import (the data directory is listed anew
     // for every level).
     void note(const fs::path& relative, const std::string& what) {
