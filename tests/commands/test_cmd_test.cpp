@@ -156,15 +156,6 @@ TEST_F(TestCommands, TheRecordHoldsEverySubcommandsArguments) {
     EXPECT_EQ(import.file, fs::path("rec.json"));
 }
 
-TEST_F(TestCommands, ExploreAndImportAreNotServedYet) {
-    for (const Words& words : {Words{"test", "explore", "list"}}) {
-        Outcome r = run(words);
-        EXPECT_EQ(r.code, 1);
-        EXPECT_NE(r.err.find("is not available in this build"), std::string::npos) << r.err;
-    }
-    EXPECT_TRUE(asked().empty());
-}
-
 // --- listing, runs, history ---------------------------------------------------
 
 TEST_F(TestCommands, RunsHideThePassedOnesUnlessAll) {
