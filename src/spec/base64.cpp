@@ -35,6 +35,8 @@ Result<std::string> decode_base64_strict(std::string_view text) {
         while (pads < 4 && chunk[3 - pads] == '=') ++pads;
         std::size_t symbols = 4 - pads;
         if (symbols < 2) return error_at("invalid padding length", block + symbols);
+        // Padding ends the data: a block after it is not part of the encoding.
+        if (pads > 0 && block + 4 < text.size()) return error_at("invalid padding", block + symbols);
         std::uint32_t bits = 0;
         for (std::size_t k = 0; k < symbols; ++k) {
             int v = kTable[static_cast<unsigned char>(chunk[k])];

@@ -54,6 +54,7 @@ TEST(FileValue, DecodesStrictBase64) {
         {"Y===", "base64 does not decode: invalid padding length at 1"},
         {"====", "base64 does not decode: invalid padding length at 0"},
         {"Y=Q=", "base64 does not decode: invalid symbol at 1"},
+        {"YQ==YQ==", "base64 does not decode: invalid padding at 2"},
     };
     for (const auto& c : cases) {
         auto r = FileValue::base64(c.data).decode();
