@@ -254,6 +254,13 @@ TEST_F(ExploreCommands, ATestFilesTargetWithItsEnvironmentAndParams) {
         "screenshot": false,
         "secrets": {"login": "shop_login", "token": "stage_token"},
         "viewport": {"height": 600, "width": 800}})"));
+
+    // A value the parameter refuses names the file it came from.
+    dir.write("wc/environments/bad.toml", environment_file("staging-x", R"({ lang = "de", retries = "many" })"));
+    r = run({"test", "explore", "start", "--test", "check.toml", "--env", "staging-x"}, dir / "wc" / "tests");
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.err, "error: tests/check.toml: parameter retries from environments/bad.toml: expected a integer\n");
+    EXPECT_EQ(asked().size(), 2u);
 }
 
 TEST_F(ExploreCommands, TheHeadRevisionsEnvironmentAndADesktopTest) {
