@@ -9,6 +9,7 @@
 
 #include "command_harness.hpp"
 #include "raw_http_server.hpp"
+#include "scripted_server.hpp"
 #include "temp_dir.hpp"
 #include "wm/api/http_client.hpp"
 #include "wm/commands/test.hpp"
@@ -63,38 +64,11 @@ owner = "qa"
 values = {}
 )";
 
-struct TestCommands : ::testing::Test {
+struct TestCommands : ::testing::Test, testing::ScriptedServer {
     TempDir dir;
     FakeInterrupt interrupt;  // retry pauses pass at once
-    std::mutex mutex;
-    // "METHOD /path?query" to a whole raw reply; anything else is a 404.
-    std::map<std::string, std::string> replies;
-    RawHttpServer server{[this](const RawRequest& r) { return respond(r); }};
 
     TestCommands() { fs::create_directories(dir / "work"); }
-
-    std::string respond(const RawRequest& r) {
-        std::lock_guard lock(mutex);
-        std::string target = r.request_line();
-        target = target.substr(0, target.rfind(' '));
-        auto found = replies.find(target);
-        if (found == replies.end()) return RawHttpServer::reply(404, R"({"title":"Not Found"})");
-        return found->second;
-    }
-    void answer(const std::string& target, const std::string& body, int status = 200,
-                const std::string& headers = "content-type: application/json\r\n") {
-        std::lock_guard lock(mutex);
-        replies[target] = RawHttpServer::reply(status, body, headers);
-    }
-    std::vector<std::string> asked() const {
-        std::vector<std::string> out;
-        for (const RawRequest& r : server.requests()) {
-            std::string line = r.request_line();
-            out.push_back(line.substr(0, line.rfind(' ')));
-        }
-        return out;
-    }
-    Json sent_body(std::size_t index = 0) const { return parse(server.requests().at(index).body); }
 
     Outcome run(const Words& words, const fs::path& cwd = {}) {
         testing::CommandHarness h;
@@ -211,10 +185,7 @@ TEST_F(TestCommands, ListAndShowAndBrokenAnswers) {
         {"cut", RawHttpServer::reply(200, R"({"name": "x", "own)", "content-type: application/json\r\n")},
     };
     for (const auto& [label, reply] : broken) {
-        {
-            std::lock_guard lock(mutex);
-            replies["GET /api/v1/tests/x"] = reply;
-        }
+        answer_raw("GET /api/v1/tests/x", reply);
         r = run({"test", "show", "x"});
         EXPECT_EQ(r.code, 1) << label;
         EXPECT_EQ(r.out, "") << label;

@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <mutex>
-
 #include "command_harness.hpp"
 #include "raw_http_server.hpp"
+#include "scripted_server.hpp"
 #include "temp_dir.hpp"
 #include "test/explore_reply.hpp"
 #include "test/test_rows.hpp"
@@ -97,40 +95,12 @@ constexpr const char* kPassedReply = R"({"result": "passed", "url": "https://sho
     "session": {"id": "s-1", "runner": {"name": "r1"}, "expires_at": "2026-12-14T20:00:00.123Z"},
     "snapshot": "button \"Pay\"\n"})";
 
-struct ExploreCommands : ::testing::Test {
+struct ExploreCommands : ::testing::Test, testing::ScriptedServer {
     TempDir dir;
     FakeInterrupt interrupt;  // retry pauses pass at once
-    std::mutex mutex;
-    // "METHOD /path?query" to a whole raw reply; anything else is a 404.
-    std::map<std::string, std::string> replies;
-    RawHttpServer server{[this](const RawRequest& r) { return respond(r); }};
-    bool terminal = false;
+    bool terminal = false;    // standard output is a terminal
 
     ExploreCommands() { fs::create_directories(dir / "work"); }
-
-    std::string respond(const RawRequest& r) {
-        std::lock_guard lock(mutex);
-        std::string target = r.request_line();
-        target = target.substr(0, target.rfind(' '));
-        auto found = replies.find(target);
-        if (found == replies.end()) return RawHttpServer::reply(404, R"({"title":"Not Found"})");
-        return found->second;
-    }
-    void answer(const std::string& target, const std::string& body, int status = 200,
-                const std::string& headers = "content-type: application/json\r\n") {
-        std::lock_guard lock(mutex);
-        replies[target] = RawHttpServer::reply(status, body, headers);
-    }
-    std::vector<std::string> asked() const {
-        std::vector<std::string> out;
-        for (const RawRequest& r : server.requests()) {
-            std::string line = r.request_line();
-            out.push_back(line.substr(0, line.rfind(' ')));
-        }
-        return out;
-    }
-    std::string sent_text(std::size_t index) const { return server.requests().at(index).body; }
-    Json sent_body(std::size_t index) const { return parse(sent_text(index)); }
 
     Outcome run(const Words& words, const fs::path& cwd = {}) {
         testing::CommandHarness h;
@@ -474,10 +444,7 @@ TEST_F(ExploreCommands, ABrokenAnswerPrintsNothingAndWritesNothing) {
         {"HTTP/1.1 200 OK\r\ncontent-length: 50\r\nconnection: close\r\n\r\n{\"result\"", 1},
     };
     for (const auto& c : cases) {
-        {
-            std::lock_guard lock(mutex);
-            replies["POST /api/v1/explore-sessions/s1/do"] = c.raw;
-        }
+        answer_raw("POST /api/v1/explore-sessions/s1/do", c.raw);
         Outcome r = run({"test", "explore", "do", "x", "--session", "s1", "--screenshot", "never/p.png"});
         EXPECT_EQ(r.code, c.code) << c.raw << r.err;
         EXPECT_EQ(r.out, "");

@@ -190,15 +190,6 @@ EnvironmentValues find_environment(const Call& call, const std::string& name) {
     return found;
 }
 
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (const std::string& part : parts) {
-        if (!out.empty()) out += separator;
-        out += part;
-    }
-    return out;
-}
-
 // Adds the target of the Test file to `body`: the values start as the
 // parameter defaults, the Environment's replace them, --param values replace
 // those. Every problem is collected before anything is sent; with any, they
@@ -215,8 +206,12 @@ std::optional<int> add_test_target(const Call& call, const ExploreCommand::Start
         const std::string& name = *start.environment;
         environment = find_environment(call, name);
         if (!test.runs_in_environment(name)) {
-            problems.push_back("the test does not run with environment " + name +
-                               " (its environments: " + joined(test.environments, ", ") + ")");
+            std::string patterns;
+            for (std::size_t i = 0; i < test.environments.size(); ++i) {
+                patterns += (i > 0 ? ", " : "") + test.environments[i];
+            }
+            problems.push_back("the test does not run with environment " + name + " (its environments: " + patterns +
+                               ")");
         }
         for (const auto& [key, value] : environment->values.items()) {
             auto param = test.params.find(key);
