@@ -14,8 +14,6 @@
 #include "wm/api/http_client.hpp"
 #include "wm/core/interrupt.hpp"
 #include "wm/core/json.hpp"
-#include "wm/output/browser_body.hpp"
-#include "wm/spec/test_settings.hpp"
 
 namespace wm::commands {
 namespace {
@@ -451,33 +449,6 @@ TEST_F(ExploreCommands, ABrokenAnswerPrintsNothingAndWritesNothing) {
         EXPECT_EQ(r.err.find("<html>"), std::string::npos) << r.err;
     }
     EXPECT_FALSE(fs::exists(dir / "work" / "never"));
-}
-
-// --- the browser settings as a request member ------------------------------------------------
-
-TEST(BrowserBody, OptionalMembersOnlyWhenSet) {
-    spec::ResolvedBrowser plain;
-    plain.start_url = "https://a";
-    EXPECT_EQ(json::to_compact(output::serialize_test_browser(plain)), R"({"allowHosts":[],"startUrl":"https://a"})");
-
-    spec::ResolvedBrowser full = plain;
-    full.allow_hosts = {"b"};
-    full.viewport = spec::Viewport{390, 844, 2.5, true};
-    full.locale = "de";
-    full.timezone = "Europe/Berlin";
-    full.color_scheme = "dark";
-    full.permissions = {"geolocation"};
-    full.geolocation = spec::Geolocation{52.5, 13.4, std::nullopt};
-    full.cookies = {spec::ResolvedCookie{"sid", "1", std::nullopt, "/", false, false, "Lax"}};
-    full.http_auth = spec::ResolvedHttpAuth{"u", "pw-secret", {}};
-    EXPECT_EQ(json::to_compact(output::serialize_test_browser(full)),
-              R"({"allowHosts":["b"],"colorScheme":"dark",)"
-              R"("cookies":[{"httpOnly":false,"name":"sid","path":"/","sameSite":"Lax","secure":false,"value":"1"}],)"
-              R"("geolocation":{"latitude":52.5,"longitude":13.4},"httpAuth":{"hosts":[],"password":"pw-secret","user":"u"},)"
-              R"("locale":"de","permissions":["geolocation"],"startUrl":"https://a","timezone":"Europe/Berlin",)"
-              R"("viewport":{"deviceScaleFactor":2.5,"height":844,"mobile":true,"width":390}})");
-    EXPECT_EQ(json::to_compact(output::serialize_viewport(spec::Viewport{1, 2, std::nullopt, false})),
-              R"({"height":2,"width":1})");
 }
 
 }  // namespace

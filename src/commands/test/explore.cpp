@@ -22,7 +22,7 @@
 #include "wm/core/error.hpp"
 #include "wm/core/file_read.hpp"
 #include "wm/core/json.hpp"
-#include "wm/output/browser_body.hpp"
+#include "wm/runner/browser_bodies.hpp"
 #include "wm/output/explore_views.hpp"
 #include "wm/output/table.hpp"
 #include "wm/output/visible_text.hpp"
@@ -291,8 +291,8 @@ std::optional<int> add_test_target(const Call& call, const ExploreCommand::Start
         for (const std::string& host : browser->allow_hosts) allow.push_back(host);
         for (const std::string& host : start.allow) allow.push_back(host);
         body["allow_hosts"] = std::move(allow);
-        if (browser->viewport) body["viewport"] = output::serialize_viewport(*browser->viewport);
-        Json settings = output::serialize_test_browser(*browser);
+        if (browser->viewport) body["viewport"] = runner::serialize_viewport(*browser->viewport);
+        Json settings = runner::serialize_test_browser(*browser);
         for (const char* own : {"startUrl", "allowHosts", "viewport"}) settings.erase(own);
         if (!settings.empty()) body["browser"] = std::move(settings);
     }
