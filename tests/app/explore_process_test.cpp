@@ -21,7 +21,8 @@ TEST(ExploreProcess, StartPostsOnceAndPrintsTheReply) {
     RawHttpServer server([](const RawRequest&) {
         return RawHttpServer::reply(200, R"({"result": "passed", "session": {"id": "s-1"}, "snapshot": "hi"})");
     });
-    Outcome r = run_wendlectl(server.url(), {"test", "explore", "start", "https://shop.example", "--allow", "x.example"});
+    Outcome r =
+        run_wendlectl(server.url(), {"test", "explore", "start", "https://shop.example", "--allow", "x.example"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");  // no watch hint: standard output is a pipe
     EXPECT_EQ(r.out, "session s-1 on - (until -)\npassed\npage:  \"\"\n"

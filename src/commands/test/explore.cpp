@@ -408,19 +408,17 @@ int run_test_explore_command(const Call& call, const ExploreCommand& command) {
 namespace {
 
 ExploreCommand read_explore_subcommand(std::string_view name, const cli::ArgMatches& sub) {
+    using E = ExploreCommand;
     if (name == "start") {
-        return ExploreCommand{ExploreCommand::Start{kUrl.read(sub), kApp.read(sub), kTest.read(sub), kEnvironment.read(sub),
-                                    kParams.read(sub), kAllow.read(sub), kViewport.read(sub), kRunner.read(sub),
-                                    kScreenshot.read(sub)}};
+        return E{E::Start{kUrl.read(sub), kApp.read(sub), kTest.read(sub), kEnvironment.read(sub), kParams.read(sub),
+                          kAllow.read(sub), kViewport.read(sub), kRunner.read(sub), kScreenshot.read(sub)}};
     }
-    if (name == "do") {
-        return ExploreCommand{ExploreCommand::Do{kScript.read(sub), kFile.read(sub), kScreenshot.read(sub), kSession.read(sub)}};
-    }
-    if (name == "snapshot") return ExploreCommand{ExploreCommand::Snapshot{kScreenshot.read(sub), kSession.read(sub)}};
-    if (name == "stop") return ExploreCommand{ExploreCommand::Stop{kSession.read(sub)}};
-    if (name == "list") return ExploreCommand{ExploreCommand::List{}};
-    if (name == "runners") return ExploreCommand{ExploreCommand::Runners{}};
-    if (name == "pair") return ExploreCommand{ExploreCommand::Pair{}};
+    if (name == "do") return E{E::Do{kScript.read(sub), kFile.read(sub), kScreenshot.read(sub), kSession.read(sub)}};
+    if (name == "snapshot") return E{E::Snapshot{kScreenshot.read(sub), kSession.read(sub)}};
+    if (name == "stop") return E{E::Stop{kSession.read(sub)}};
+    if (name == "list") return E{E::List{}};
+    if (name == "runners") return E{E::Runners{}};
+    if (name == "pair") return E{E::Pair{}};
     cli::throw_unrecognized_subcommand(std::string(name));
 }
 
