@@ -102,6 +102,7 @@ struct ExploreCommands : ::testing::Test, testing::ScriptedServer {
 
     Outcome run(const Words& words, const fs::path& cwd = {}) {
         testing::CommandHarness h;
+        // The server URL ends in "/", which the watch hint leaves out.
         h.client = api::HttpClient::create(server.url() + "/", "wmt_test", std::nullopt);
         h.cwd = cwd.empty() ? dir / "work" : cwd;
         h.interrupt = &interrupt;
