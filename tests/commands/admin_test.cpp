@@ -233,7 +233,7 @@ TEST(RoleBindingCommand, ListIsOneBareGet) {
     EXPECT_EQ(r.out,
               "ID  SUBJECT  SUBJECT ID  ROLE    SCOPE       EXPIRES               EXPIRED  REVIEW DUE            "
               "REVIEWED\n"
-              "b1  team     t1          viewer  tenant=yes  2027-01-02T03:04:05Z  no       2026-12-31T00:00:00Z  "
+              "b1  team     t1          viewer  tenant=yes  2027-01-02T02:04:05Z  no       2026-12-31T00:00:00Z  "
               "-\n")
         << r.out;
 

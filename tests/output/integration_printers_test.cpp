@@ -101,7 +101,7 @@ TEST(ConnectionPrinters, RunsTakeHostsAndAgentsFromTheEffect) {
         {"id": "r1", "trigger": "manual", "state": "applied"}]})");
     EXPECT_EQ(printed([&](auto& ctx) { print_connection_runs(ctx, reply); }),
               "ID  TRIGGER   STATE    HOSTS  AGENTS  EXCEEDED                      CREATED\n"
-              "r2  schedule  held     40     12      hosts_changed,agents_changed  2026-01-02T03:04:05Z\n"
+              "r2  schedule  held     40     12      hosts_changed,agents_changed  2026-01-02T02:04:05Z\n"
               "r1  manual    applied  -      -       -                             -\n");
 }
 

@@ -52,7 +52,7 @@ TEST(RowBuilders, RolloutStageColumn) {
     EXPECT_EQ(rollout_row(parse(R"({"current_stage":0})"))[4], "-");
     EXPECT_EQ(rollout_row(parse(R"({"number":7,"agent_kind":"vector","state":"running",
                                    "from_revision":3,"to_revision":4,"created_at":"2024-05-01T12:34:56+02:00"})")),
-              (Row{"RO-7", "vector", "running", "r3 \u2192 r4", "-", "2024-05-01T12:34:56Z"}));
+              (Row{"RO-7", "vector", "running", "r3 \u2192 r4", "-", "2024-05-01T10:34:56Z"}));
 }
 
 TEST(RowBuilders, ChangeSetAndLogRows) {

@@ -158,7 +158,7 @@ TEST(RunnerViews, DetailOfABusyDesktopRunner) {
               "id:           a/1\n"
               "version:      3.1.0\n"
               "test api:     4: needs 5\n"
-              "online:       no, seen 2024-05-01T12:34:56Z\n"
+              "online:       no, seen 2024-05-01T10:34:56Z\n"
               "health:       degraded: disk 91%\n"
               "browser:      chromium 124, not available: crashed\n"
               "slots:        monitors 1/2, cases 0/4, sessions -\n"

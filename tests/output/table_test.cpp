@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "wm/core/json.hpp"
 #include "wm/output/table.hpp"
 
@@ -49,7 +53,16 @@ TEST(CellText, FieldsPointersAndTimes) {
     EXPECT_EQ(json_field_text(item, "nul"), "-");
     EXPECT_EQ(json_field_text(parse("[1]"), "name"), "-");
     EXPECT_EQ(json_timestamp_text(item, "seen_at"), "2024-05-01T12:34:56Z");
-    EXPECT_EQ(json_timestamp_text(item, "off_at"), "2024-05-01T12:34:56Z");
+    // An offset is applied, so the "Z" shown is true, across a day and a year.
+    EXPECT_EQ(json_timestamp_text(item, "off_at"), "2024-05-01T10:34:56Z");
+    for (const auto& [given, shown] : std::vector<std::pair<std::string, std::string>>{
+             {"2024-12-31T23:30:00.5-01:00", "2025-01-01T00:30:00Z"},
+             {"2024-03-01T00:10:00+00:30", "2024-02-29T23:40:00Z"},
+             {"2024-05-01T12:34:56+00:00", "2024-05-01T12:34:56Z"},
+             {"2024-05-01T12:34:56+25:00", "2024-05-01T12:34:56Z"},
+             {"2024-05-01T12:34:56 junk", "2024-05-01T12:34:56Z"}}) {
+        EXPECT_EQ(json_timestamp_text(Json{{"t", given}}, "t"), shown) << given;
+    }
     EXPECT_EQ(json_timestamp_text(item, "short_at"), "2024-05-01T12:34:56");
     EXPECT_EQ(json_timestamp_text(item, "date_at"), "2024-05-01");
     EXPECT_EQ(json_timestamp_text(item, "nope_at"), "-");
