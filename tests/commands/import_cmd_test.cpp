@@ -252,9 +252,6 @@ TEST_F(ImportCommand, CollectorAndVectorConfigurations) {
 }
 
 TEST_F(ImportCommand, ImportersNotInThisBuildKeepTheirGrammar) {
-    testing::Outcome r = run({"import", "filebeat", "filebeat.yml", "--prefix", "layers/v"}, wc);
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "error: import filebeat is not available in this build\n");
     EXPECT_EQ(run({"import", "logstash", "p.conf", "--escapes", "--bogus"}, wc).code, 2);
     EXPECT_EQ(run({"import", "hiera"}, wc).code, 2);
 }

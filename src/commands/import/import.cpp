@@ -9,6 +9,7 @@
 #include "wm/commands/families.hpp"
 #include "wm/commands/import.hpp"
 #include "wm/importers/alloy/importer.hpp"
+#include "wm/importers/beats/beats.hpp"
 #include "wm/importers/hiera/hiera.hpp"
 #include "wm/importers/logstash/importer.hpp"
 #include "wm/importers/otelcol/otelcol.hpp"
@@ -53,6 +54,22 @@ int run_import_alloy(Call& call) {
                            one_layer(&importers::alloy::import_alloy));
 }
 
+// `import filebeat` and `import winlogbeat`: one layer with its Route and
+// Secret files.
+int run_import_beats_command(Call& call, importers::beats::BeatKind kind) {
+    return run_path_import(ImportVectorArgs::from_arg_matches(call.args()), call.out(),
+                           one_layer([kind](const std::filesystem::path& source,
+                                            const importers::ImportOptions& options) {
+                               return importers::beats::import_beats(kind, source, options);
+                           }));
+}
+
+int run_import_filebeat(Call& call) { return run_import_beats_command(call, importers::beats::BeatKind::Filebeat); }
+
+int run_import_winlogbeat(Call& call) {
+    return run_import_beats_command(call, importers::beats::BeatKind::Winlogbeat);
+}
+
 }  // namespace
 
 Family import_family() {
@@ -73,11 +90,11 @@ Family import_family() {
          &ImportHieraArgs::augment_args, &run_import_hiera_command},
         {"import filebeat",
          "Turn filebeat.yml, or a directory of Filebeat instances of one host, into an Elastic Agent layer with routes",
-         LocalStage, &ImportVectorArgs::augment_args, &run_unavailable},
+         LocalStage, &ImportVectorArgs::augment_args, &run_import_filebeat},
         {"import winlogbeat",
          "Turn winlogbeat.yml, or a directory of Winlogbeat instances of one host, into an Elastic Agent layer with "
          "routes",
-         LocalStage, &ImportVectorArgs::augment_args, &run_unavailable},
+         LocalStage, &ImportVectorArgs::augment_args, &run_import_winlogbeat},
     };
     return kRows;
 }

@@ -1,0 +1,74 @@
+#include "wm/importers/beats/values.hpp"
+
+#include <string>
+#include <utility>
+
+#include "wm/importers/framework/yaml.hpp"
+
+namespace wm::importers::beats {
+
+Expected<Json> read_beats_yaml(std::string_view name, std::string_view text) {
+    auto tree = read_yaml_value(std::string(name) + ": not valid YAML", text, YamlSchema::CoreWithYaml11Booleans);
+    if (!tree) return std::move(tree).error();
+    return expand_dotted_keys(std::move(tree).value());
+}
+
+Json expand_dotted_keys(Json value) {
+    if (value.is_array()) {
+        for (Json& element : value) element = expand_dotted_keys(std::move(element));
+        return value;
+    }
+    if (!value.is_object()) return value;
+
+    Json result = Json::object();
+    for (auto& [key, entry] : value.items()) {
+        Json expanded = expand_dotted_keys(std::move(entry));
+        Json* table = &result;
+        std::string_view rest = key;
+        for (std::size_t dot = rest.find('.'); dot != std::string_view::npos; dot = rest.find('.')) {
+            Json& step = (*table)[std::string(rest.substr(0, dot))];
+            if (!step.is_object()) step = Json::object();
+            table = &step;
+            rest.remove_prefix(dot + 1);
+        }
+        Json& leaf = (*table)[std::string(rest)];
+        if (leaf.is_object() && expanded.is_object()) {
+            for (auto& [inner_key, inner] : expanded.items()) leaf[inner_key] = std::move(inner);
+        } else {
+            leaf = std::move(expanded);
+        }
+    }
+    return result;
+}
+
+std::optional<Json> take_key_path(Json& table, std::string_view path) {
+    if (!table.is_object()) return std::nullopt;
+    std::size_t dot = path.find('.');
+    if (dot == std::string_view::npos) {
+        auto found = table.find(path);
+        if (found == table.end()) return std::nullopt;
+        Json value = std::move(*found);
+        table.erase(found);
+        return value;
+    }
+    auto head = table.find(path.substr(0, dot));
+    if (head == table.end() || !head->is_object()) return std::nullopt;
+    std::optional<Json> taken = take_key_path(*head, path.substr(dot + 1));
+    if (head->empty()) table.erase(head);
+    return taken;
+}
+
+void insert_key_path(Json& table, std::string_view path, Json value) {
+    if (!table.is_object()) return;
+    std::size_t dot = path.find('.');
+    if (dot == std::string_view::npos) {
+        table[std::string(path)] = std::move(value);
+        return;
+    }
+    const std::string head_key(path.substr(0, dot));
+    if (!table.contains(head_key)) table[head_key] = Json::object();
+    Json& head = table[head_key];
+    if (head.is_object()) insert_key_path(head, path.substr(dot + 1), std::move(value));
+}
+
+}  // namespace wm::importers::beats
