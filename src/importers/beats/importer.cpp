@@ -2,11 +2,9 @@
 // into the one layer with its Route and Secret documents.
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
 
 #include "wm/core/file_read.hpp"
-#include "wm/core/io_error.hpp"
 #include "wm/core/utf8.hpp"
 #include "wm/importers/beats/beats.hpp"
 #include "wm/importers/beats/values.hpp"
@@ -18,26 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Error reading_error(const fs::path& path, const std::error_code& ec) {
-    return Error(io_error_text(ec)).wrap("reading " + display_path(path));
-}
-
-// The entries of a directory that can be listed and that `keep` accepts,
-// sorted by path. Fails only when the directory itself cannot be listed.
-template <typename Keep>
-Expected<std::vector<fs::path>> list_directory(const fs::path& directory, Keep keep) {
-    std::error_code ec;
-    fs::directory_iterator it(directory, ec);
-    if (ec) return reading_error(directory, ec);
-    std::vector<fs::path> entries;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        if (keep(it->path())) entries.push_back(it->path());
-    }
-    std::sort(entries.begin(), entries.end());
-    return entries;
-}
-
 bool is_regular(const fs::path& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);  // follows symbolic links
@@ -46,19 +24,6 @@ bool is_regular(const fs::path& path) {
 bool is_hidden(const fs::path& path) {
     const std::string name = path.filename().string();
     return !name.empty() && name.front() == '.';
-}
-
-// The last named component: "web-01/" and "web-01/." name web-01; a root or
-// a path ending in ".." has none.
-std::string last_component(const fs::path& path) {
-    for (auto it = path.end(); it != path.begin();) {
-        --it;
-        const std::string piece = it->string();
-        if (piece.empty() || piece == ".") continue;
-        if (piece == ".." || piece == "/" || piece == path.root_name().string()) return {};
-        return utf8::lossy(piece);
-    }
-    return {};
 }
 
 std::string file_name_text(const fs::path& path) { return utf8::lossy(path.filename().string()); }
@@ -97,7 +62,7 @@ Expected<std::vector<BeatsInputFile>> read_input_files(const BeatsSource& source
     const std::string suffix = pattern.substr(std::min(pattern.find_first_not_of('*'), pattern.size()));
     if (directory.is_relative()) directory = config_dir / directory;
 
-    auto listed = list_directory(directory, [&](const fs::path& entry) {
+    auto listed = list_directory_entries(directory, [&](const fs::path& entry) {
         const std::string text = utf8::lossy(entry.string());
         return is_regular(entry) && text.size() >= suffix.size() &&
                text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -137,13 +102,13 @@ Expected<ImportedLayer> import_beats(BeatKind kind, const fs::path& path, const 
         config_dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
         base_name = path.has_filename() ? utf8::lossy(path.stem().string()) : std::string();
     } else {
-        auto listed = list_directory(path, [](const fs::path& entry) {
+        auto listed = list_directory_entries(path, [](const fs::path& entry) {
             return !is_hidden(entry) && is_beats_config_file(entry);
         });
         if (!listed) return std::move(listed).error();
         main_files = std::move(listed).value();
         config_dir = path;
-        base_name = last_component(path);
+        base_name = last_path_component(path);
     }
 
     std::vector<BeatsSource> sources;

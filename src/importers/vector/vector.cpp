@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "wm/core/file_read.hpp"
-#include "wm/core/io_error.hpp"
 #include "wm/core/json.hpp"
 #include "wm/core/toml_text.hpp"
 #include "wm/core/utf8.hpp"
@@ -160,35 +159,9 @@ LayerTarget target_of(std::string_view source, const ImportOptions& options) {
     return LayerTarget{std::move(name), std::move(path)};
 }
 
-Error reading_error(const fs::path& path, const std::error_code& ec) {
-    return Error(io_error_text(ec)).wrap("reading " + display_path(path));
-}
-
 // The configuration files of a directory, sorted by path.
 Expected<std::vector<fs::path>> list_config_files(const fs::path& directory) {
-    std::error_code ec;
-    fs::directory_iterator it(directory, ec);
-    if (ec) return reading_error(directory, ec);
-    std::vector<fs::path> files;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        if (is_vector_config_file(it->path())) files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// The last named component of a path: "conf/" and "conf/." name conf; a
-// root or a path ending in ".." has none.
-std::string last_component(const fs::path& path) {
-    for (auto it = path.end(); it != path.begin();) {
-        --it;
-        const std::string piece = it->string();
-        if (piece.empty() || piece == ".") continue;
-        if (piece == ".." || it->has_root_directory() || piece == path.root_name().string()) return {};
-        return utf8::lossy(piece);
-    }
-    return {};
+    return list_directory_entries(directory, &is_vector_config_file);
 }
 
 std::string display_name(const fs::path& file, const fs::path& directory) {
@@ -258,7 +231,7 @@ Expected<std::vector<ImportedLayer>> import_directory(const fs::path& directory,
     auto kinds = kind_directories_document(directory, notes);
     if (!kinds) return std::move(kinds).error();
     if (!kinds->empty()) {
-        if (auto failed = layers.add(last_component(directory) + ".d", std::move(kinds).value(), std::move(notes),
+        if (auto failed = layers.add(last_path_component(directory) + ".d", std::move(kinds).value(), std::move(notes),
                                      options))
             return std::move(*failed);
     }

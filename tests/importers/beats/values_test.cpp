@@ -54,6 +54,18 @@ TEST(BeatsYaml, ErrorsNameTheFile) {
     }
 }
 
+TEST(BeatsYaml, DottedKeysCannotNestWithoutBound) {
+    std::string key = "k";
+    for (int i = 0; i < 127; ++i) key += ".k";
+    ASSERT_TRUE(read_beats_yaml("f.yml", key + ": 1"));
+    auto deep = read_beats_yaml("f.yml", "a: {" + key + ": 1}");
+    ASSERT_FALSE(deep);
+    EXPECT_EQ(deep.error().full_text(), "f.yml: tables nest more than 128 levels deep once dotted keys are expanded");
+    std::string huge = "k";
+    for (int i = 0; i < 200000; ++i) huge += ".k";
+    EXPECT_FALSE(read_beats_yaml("f.yml", huge + ": 1"));
+}
+
 TEST(BeatsKeyPaths, TakeRemovesWhatItEmpties) {
     struct Case {
         std::string tree;

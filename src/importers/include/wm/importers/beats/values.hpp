@@ -4,6 +4,7 @@
 // "filebeat"), so the reader expands every dotted key, and the importer takes
 // values out of the tree, or puts them in, at dotted key paths.
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -12,10 +13,14 @@
 
 namespace wm::importers::beats {
 
+// How deep tables and lists may nest once dotted keys are expanded.
+inline constexpr std::size_t kMaxBeatsDepth = 128;
+
 // The YAML text as a value tree with its dotted keys expanded. Plain yes, no,
 // on and off are booleans, as Beats read them; quoted scalars stay strings and
 // a key given twice in one mapping is an error. Errors read "{name}: not
-// valid YAML: {reader's message}".
+// valid YAML: {reader's message}", and "{name}: tables nest more than 128
+// levels deep once dotted keys are expanded".
 Expected<Json> read_beats_yaml(std::string_view name, std::string_view text);
 
 // Every table key holding '.' becomes nested tables, in key order: the value
