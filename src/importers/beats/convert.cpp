@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "wm/core/url.hpp"
 #include "wm/importers/beats/beats.hpp"
 #include "wm/importers/beats/values.hpp"
 #include "wm/importers/framework/credentials.hpp"
@@ -129,38 +130,34 @@ private:
     }
 
     struct Credential {
-        std::string key;     // dotted key path in the output's table
+        std::string key;     // dotted key path in the output's table (list elements by index)
         std::string secret;  // the Secret's name
+        bool reference;      // a "${...}" keystore or environment reference
+        bool taken;          // taken out (to be put back as a reference) or replaced where it stood
     };
 
-    // The well-known credential keys, then any other key that names a
-    // credential (a Kerberos password, an Authorization header): each value
-    // becomes a reference to a Secret "{output}_{key path}" and is dropped.
+    // The well-known credential keys, then any other value that is a
+    // credential (a Kerberos password, an Authorization header, a URL with a
+    // password in it): each becomes a reference to a Secret "{output}_{key
+    // path}" and the value itself is dropped.
     void take_output_credentials(const std::string& output_key, const std::string& output_name, Json& table) {
         const std::string prefix = replace_chars(output_name, "-.", '_') + "_";
         std::set<std::string> names;
-        std::vector<std::pair<Credential, bool>> found;  // the credential, whether a reference
+        std::vector<Credential> found;
         for (std::string_view key : {"password", "api_key", "ssl.key_passphrase", "sasl.password", "token"}) {
             std::optional<Json> value = take_key_path(table, key);
             if (!value) continue;
-            Credential credential{std::string(key), prefix + replace_chars(std::string(key), ".", '_')};
+            Credential credential{std::string(key), prefix + replace_chars(std::string(key), ".", '_'),
+                                  is_reference(*value), true};
             names.insert(credential.secret);
-            found.emplace_back(std::move(credential), is_reference(*value));
+            found.push_back(std::move(credential));
         }
-        std::vector<std::pair<std::string, bool>> others;
-        find_other_credentials(table, "", others);
-        for (auto& [path, reference] : others) {
-            take_key_path(table, path);
-            std::string secret = prefix + replace_chars(path, ".", '_');
-            while (names.count(secret) != 0) secret += "_2";
-            names.insert(secret);
-            found.emplace_back(Credential{std::move(path), std::move(secret)}, reference);
-        }
-        for (auto& [credential, reference] : found) {
+        replace_other_credentials(table, "", nullptr, prefix, names, found);
+        for (Credential& credential : found) {
             note(source_.path + ": output." + output_key + "." + credential.key + " (" +
-                 (reference ? "a keystore or environment reference" : "a value in the file") + ") is now Secret " +
-                 credential.secret + ": set its value");
-            insert_key_path(table, credential.key, Json{{"secretRef", credential.secret}});
+                 (credential.reference ? "a keystore or environment reference" : "a value in the file") +
+                 ") is now Secret " + credential.secret + ": set its value");
+            if (credential.taken) insert_key_path(table, credential.key, Json{{"secretRef", credential.secret}});
             result_.secrets.push_back(std::move(credential.secret));
         }
     }
@@ -171,20 +168,35 @@ private:
         return text.size() >= 2 && text.compare(0, 2, "${") == 0;
     }
 
-    // Paths through tables only (a dotted path cannot name a list element)
-    // to a non-empty string or a number under a credential key.
-    static void find_other_credentials(const Json& table, const std::string& path,
-                                       std::vector<std::pair<std::string, bool>>& out) {
-        for (const auto& [key, value] : table.items()) {
-            if (key.find('.') != std::string::npos) continue;
-            std::string child = path.empty() ? key : path + "." + key;
-            if (value.is_object()) {
-                find_other_credentials(value, child, out);
-            } else if (is_credential_key(key) &&
-                       (value.is_number() || (value.is_string() && !value.get_ref<const std::string&>().empty()))) {
-                out.emplace_back(std::move(child), is_reference(value));
-            }
+    static bool is_url_with_password(const Json& value) {
+        if (!value.is_string()) return false;
+        auto url = Url::parse(value.get_ref<const std::string&>());
+        return url && !url->password().empty();
+    }
+
+    static void replace_other_credentials(Json& value, const std::string& path, const std::string* key,
+                                          const std::string& prefix, std::set<std::string>& names,
+                                          std::vector<Credential>& found) {
+        auto child_path = [&](const std::string& piece) { return path.empty() ? piece : path + "." + piece; };
+        if (value.is_object()) {
+            for (auto& [child_key, child] : value.items())
+                replace_other_credentials(child, child_path(child_key), &child_key, prefix, names, found);
+            return;
         }
+        if (value.is_array()) {
+            for (std::size_t i = 0; i < value.size(); ++i)
+                replace_other_credentials(value[i], child_path(std::to_string(i)), nullptr, prefix, names, found);
+            return;
+        }
+        const bool under_credential_key =
+            key != nullptr && is_credential_key(*key) &&
+            (value.is_number() || (value.is_string() && !value.get_ref<const std::string&>().empty()));
+        if (!under_credential_key && !is_url_with_password(value)) return;
+        std::string secret = prefix + replace_chars(path, ".", '_');
+        while (names.count(secret) != 0) secret += "_2";
+        names.insert(secret);
+        found.push_back(Credential{path, secret, is_reference(value), false});
+        value = Json{{"secretRef", std::move(secret)}};
     }
 
     // --- global processors -------------------------------------------------

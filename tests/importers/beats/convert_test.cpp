@@ -107,6 +107,8 @@ TEST(BeatsOutput, CredentialsBecomeSecretReferencesWithoutTheirValues) {
   kerberos.password: KerbValue77
   headers:
     Authorization: Basic QWxhZGRpbjpvcGVu
+  proxy_url: http://fb:Pr0xyPw@proxy:3128
+  backup_hosts: ["https://es-a:9200", "https://fb:HostPw9@es-b:9200"]
 )";
     Converted got = Convert{"web-01.yml"}(yaml);
     ASSERT_TRUE(got.result.output);
@@ -118,10 +120,13 @@ TEST(BeatsOutput, CredentialsBecomeSecretReferencesWithoutTheirValues) {
         "api_key": {"secretRef": "imported_web_01_api_key"},
         "ssl": {"certificate": "/etc/pki/fb.crt", "key_passphrase": {"secretRef": "imported_web_01_ssl_key_passphrase"}},
         "headers": {"Authorization": {"secretRef": "imported_web_01_headers_Authorization"}},
-        "kerberos": {"password": {"secretRef": "imported_web_01_kerberos_password"}}})"));
+        "kerberos": {"password": {"secretRef": "imported_web_01_kerberos_password"}},
+        "proxy_url": {"secretRef": "imported_web_01_proxy_url"},
+        "backup_hosts": ["https://es-a:9200", {"secretRef": "imported_web_01_backup_hosts_1"}]})"));
     EXPECT_EQ(got.result.secrets,
               (Notes{"imported_web_01_password", "imported_web_01_api_key", "imported_web_01_ssl_key_passphrase",
-                     "imported_web_01_headers_Authorization", "imported_web_01_kerberos_password"}));
+                     "imported_web_01_backup_hosts_1", "imported_web_01_headers_Authorization",
+                     "imported_web_01_kerberos_password", "imported_web_01_proxy_url"}));
     EXPECT_EQ(got.notes,
               (Notes{"web-01.yml: output.elasticsearch.password (a keystore or environment reference) is now Secret "
                      "imported_web_01_password: set its value",
@@ -129,17 +134,21 @@ TEST(BeatsOutput, CredentialsBecomeSecretReferencesWithoutTheirValues) {
                      "imported_web_01_api_key: set its value",
                      "web-01.yml: output.elasticsearch.ssl.key_passphrase (a value in the file) is now Secret "
                      "imported_web_01_ssl_key_passphrase: set its value",
+                     "web-01.yml: output.elasticsearch.backup_hosts.1 (a value in the file) is now Secret "
+                     "imported_web_01_backup_hosts_1: set its value",
                      "web-01.yml: output.elasticsearch.headers.Authorization (a value in the file) is now Secret "
                      "imported_web_01_headers_Authorization: set its value",
                      "web-01.yml: output.elasticsearch.kerberos.password (a value in the file) is now Secret "
-                     "imported_web_01_kerberos_password: set its value"}));
+                     "imported_web_01_kerberos_password: set its value",
+                     "web-01.yml: output.elasticsearch.proxy_url (a value in the file) is now Secret "
+                     "imported_web_01_proxy_url: set its value"}));
     const std::string everything = wm::json::to_compact(got.result.output->settings) +
                                    wm::json::to_compact(got.result.instances) + [&] {
                                        std::string all;
                                        for (const auto& n : got.notes) all += n;
                                        return all;
                                    }();
-    for (std::string_view secret : {"ES_PWD", "LiteralKey42", "Hunter2Phrase", "KerbValue77", "QWxhZGRp"})
+    for (std::string_view secret : {"ES_PWD", "LiteralKey42", "Hunter2Phrase", "KerbValue77", "QWxhZGRp", "Pr0xyPw", "HostPw9"})
         EXPECT_EQ(everything.find(secret), std::string::npos) << secret;
 }
 
