@@ -407,9 +407,34 @@ Error located(std::string_view name, const std::string& message, const YAML::Mar
     return Error(std::move(text), std::make_shared<YamlPosition>(line, column));
 }
 
+// YAML texts hold no control characters but tab, line feed and carriage
+// return; the parser underneath misreads a NUL byte (it takes the byte after
+// it as an escape and yields text that is not UTF-8), so they are refused
+// before it runs.
+std::optional<Error> control_character_error(std::string_view name, std::string_view text) {
+    std::uint32_t line = 1;
+    std::uint32_t column = 1;
+    for (unsigned char c : text) {
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            std::string message = std::string(name) + ": control character U+00" + kHex[c >> 4] + kHex[c & 0xF] +
+                                  " at line " + std::to_string(line) + ", column " + std::to_string(column);
+            return Error(std::move(message), std::make_shared<YamlPosition>(line, column));
+        }
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Expected<std::optional<Json>> read_yaml_document(std::string_view name, std::string_view text, YamlSchema schema) {
+    if (auto refused = control_character_error(name, text)) return std::move(*refused);
     MemoryBuffer buffer(text);
     std::istream in(&buffer);
     Builder builder(schema == YamlSchema::CoreWithYaml11Booleans);

@@ -151,4 +151,16 @@ TEST(YamlReader, SyntaxErrorsCarryTheirPosition) {
     EXPECT_EQ(compact("? [a, b]\n: 1\n"), "error: c.yaml: a mapping key must be a scalar at line 1, column 3");
 }
 
+// The parser underneath took the byte after a NUL as an escape and gave
+// keys that are not UTF-8; control characters are refused first, with their
+// place. Tabs, line feeds and carriage returns stay allowed.
+TEST(YamlReader, ControlCharactersAreRefused) {
+    using namespace std::string_literals;
+    EXPECT_EQ(compact("a: 1\nta\0_x: 1\n"s), "error: c.yaml: control character U+0000 at line 2, column 3");
+    EXPECT_EQ(compact("k: \"\u00e9\x01\"\n"s), "error: c.yaml: control character U+0001 at line 1, column 6");
+    auto plain = read_yaml_value("c.yaml", "a:\t1\r\nb: \"\\0\"\n");
+    ASSERT_TRUE(plain.ok()) << plain.error().full_text();
+    EXPECT_EQ((*plain)["b"], std::string(1, '\0'));
+}
+
 }  // namespace

@@ -11,6 +11,9 @@
 // and 64 MiB of scalar and key text, and collections nest at most 64 deep
 // (aliases included).
 //
+// A control character other than tab, line feed and carriage return is an
+// error ("control character U+0000"), as YAML has them.
+//
 // Errors read "{name}: {message} at line L, column C" and carry a YamlPosition.
 
 #include <cstddef>
