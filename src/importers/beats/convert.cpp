@@ -192,7 +192,7 @@ private:
             key != nullptr && is_credential_key(*key) &&
             (value.is_number() || (value.is_string() && !value.get_ref<const std::string&>().empty()));
         if (!under_credential_key && !is_url_with_password(value)) return;
-        std::string secret = prefix + replace_chars(path, ".", '_');
+        std::string secret = prefix + secret_name_text(path);
         while (names.count(secret) != 0) secret += "_2";
         names.insert(secret);
         found.push_back(Credential{path, secret, is_reference(value), false});

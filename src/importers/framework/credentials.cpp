@@ -16,14 +16,6 @@ bool is_word_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-std::string secret_name_text(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (!is_word_char(c)) c = '_';
-    }
-    return out;
-}
-
 class CredentialWalk {
 public:
     CredentialWalk(std::string_view layer, std::string instance, std::set<std::string>& taken,
@@ -63,6 +55,14 @@ private:
 };
 
 }  // namespace
+
+std::string secret_name_text(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (!is_word_char(c)) c = '_';
+    }
+    return out;
+}
 
 bool is_credential_key(std::string_view key) {
     std::string k(key);

@@ -20,6 +20,7 @@
 
 #include "wm/core/json.hpp"
 #include "wm/core/quoted.hpp"
+#include "wm/core/utf8.hpp"
 
 namespace wm::importers {
 
@@ -184,6 +185,25 @@ struct Anchored {
     Measure measure;
 };
 
+// The parser writes the escapes \N and \_ of double-quoted scalars as the
+// single bytes 0x85 and 0xA0, not as UTF-8: every byte outside valid UTF-8 is
+// taken as the code point of its value.
+std::string utf8_scalar(const std::string& text) {
+    if (utf8::is_valid(text)) return text;
+    std::string out;
+    for (std::size_t pos = 0; pos < text.size();) {
+        utf8::Decoded d = utf8::decode(text, pos);
+        if (d.ok) {
+            out.append(text, pos, d.length);
+        } else {
+            for (std::size_t i = 0; i < d.length; ++i)
+                utf8::append(out, static_cast<unsigned char>(text[pos + i]));
+        }
+        pos += d.length;
+    }
+    return out;
+}
+
 class Builder final : public YAML::EventHandler {
 public:
     explicit Builder(bool yaml11) : yaml11_(yaml11) {}
@@ -208,7 +228,8 @@ public:
     }
 
     void OnScalar(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
-                  const std::string& value) override {
+                  const std::string& parsed) override {
+        const std::string value = utf8_scalar(parsed);
         name_anchor(anchor);
         if (expecting_key()) {
             bool merge = (tag == "?" && value == "<<") || tag == std::string(kCoreTag) + "merge";

@@ -154,10 +154,12 @@ TEST(BeatsOutput, CredentialsBecomeSecretReferencesWithoutTheirValues) {
 
 TEST(BeatsOutput, TakenOutputNameGetsANumberAndItsSecretsFollow) {
     Converted got = Convert{"web.yaml", BeatKind::Filebeat, false, {}, {"imported-web", "imported-web-2"}}(
-        kInput + "output.logstash: {hosts: [ls], sasl.password: pw, token: 12345}");
+        kInput + "output.logstash: {hosts: [ls], sasl.password: pw, token: 12345, 'my tls!': {passphrase: kp}}");
     ASSERT_TRUE(got.result.output);
     EXPECT_EQ(got.result.output->name, "imported-web-3");
-    EXPECT_EQ(got.result.secrets, (Notes{"imported_web_3_sasl_password", "imported_web_3_token"}));
+    // Key paths of other credentials keep to the characters of Secret names.
+    EXPECT_EQ(got.result.secrets,
+              (Notes{"imported_web_3_sasl_password", "imported_web_3_token", "imported_web_3_my_tls__passphrase"}));
     EXPECT_EQ(got.notes.front(), "web.yaml: output name imported-web is taken; using imported-web-3");
     EXPECT_EQ(got.result.output->settings.at("sasl"), json_of(R"({"password": {"secretRef": "imported_web_3_sasl_password"}})"));
 }

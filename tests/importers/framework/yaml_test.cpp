@@ -163,4 +163,8 @@ TEST(YamlReader, ControlCharactersAreRefused) {
     EXPECT_EQ((*plain)["b"], std::string(1, '\0'));
 }
 
+TEST(YamlReader, EscapesGiveUtf8) {
+    EXPECT_EQ(compact("a: \"x\\_y\\Nz\\Lw\\x41\\u00e9\"\n"), "{\"a\":\"x\u00a0y\u0085z\u2028wA\u00e9\"}");
+}
+
 }  // namespace

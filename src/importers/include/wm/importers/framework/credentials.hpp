@@ -22,6 +22,10 @@ bool is_credential_key(std::string_view key);
 // "SECRET[", or is a whole "$NAME".
 bool is_credential_reference(std::string_view value);
 
+// The text with every byte outside [A-Za-z0-9_] as "_": the form of the
+// Secret names the importers make up.
+std::string secret_name_text(std::string_view text);
+
 // One credential taken out of an instance's options.
 struct FoundCredential {
     std::string instance;     // instance key
