@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "command_harness.hpp"
+#include "import_workspace.hpp"
 #include "temp_dir.hpp"
 #include "tree_listing.hpp"
 #include "wm/spec/validate.hpp"
@@ -45,21 +45,9 @@ prometheus.remote_write "central" {
 }
 )";
 
-struct ImportAlloyCommand : ::testing::Test {
-    TempDir dir;
-    const fs::path wc = dir / "wc";
-
+struct ImportAlloyCommand : testing::ImportWorkspace {
     ImportAlloyCommand() {
-        dir.write("wc/.wendlemarch/base.json", "{\"revision\": 3}\n");
         dir.write("conf/agent.alloy", std::string(kAgentConfig));
-    }
-
-    testing::Outcome run(const std::vector<std::string>& args) {
-        testing::CommandHarness h;
-        h.cwd = wc;
-        testing::Outcome r = h.run(args);
-        EXPECT_TRUE(h.requests().empty());
-        return r;
     }
 };
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "command_harness.hpp"
+#include "import_workspace.hpp"
 #include "temp_dir.hpp"
 #include "tree_listing.hpp"
 #include "wm/spec/validate.hpp"
@@ -28,21 +28,9 @@ output.elasticsearch:
   password: Tr0ub4dor&3
 )";
 
-struct ImportBeatsCommand : ::testing::Test {
-    TempDir dir;
-    const fs::path wc = dir / "wc";
-
+struct ImportBeatsCommand : testing::ImportWorkspace {
     ImportBeatsCommand() {
-        dir.write("wc/.wendlemarch/base.json", "{\"revision\": 3}\n");
         dir.write("conf/filebeat.yml", std::string(kFilebeat));
-    }
-
-    testing::Outcome run(const std::vector<std::string>& args) {
-        testing::CommandHarness h;
-        h.cwd = wc;
-        testing::Outcome r = h.run(args);
-        EXPECT_TRUE(h.requests().empty());
-        return r;
     }
 };
 
