@@ -251,7 +251,7 @@ TEST_F(ImportCommand, CollectorAndVectorConfigurations) {
     EXPECT_NE(read("layers/imported/vec.toml").find("\"sources.syslog.sys-log\""), std::string::npos);
 }
 
-TEST_F(ImportCommand, ImportersNotInThisBuildKeepTheirGrammar) {
+TEST_F(ImportCommand, BadGrammarIsAUsageError) {
     EXPECT_EQ(run({"import", "logstash", "p.conf", "--escapes", "--bogus"}, wc).code, 2);
     EXPECT_EQ(run({"import", "hiera"}, wc).code, 2);
 }

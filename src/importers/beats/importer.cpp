@@ -33,9 +33,7 @@ std::string file_name_text(const fs::path& path) { return utf8::lossy(path.filen
 std::string input_file_text(const fs::path& file, const fs::path& config_dir) {
     fs::path relative = file.lexically_normal().lexically_relative(config_dir.lexically_normal());
     const bool inside = !relative.empty() && *relative.begin() != "..";
-    std::string text = utf8::lossy((inside ? relative : file).generic_string());
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return text;
+    return relative_path_text(inside ? relative : file);
 }
 
 void erase_all(std::string& text, std::string_view piece) {
