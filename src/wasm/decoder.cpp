@@ -773,7 +773,9 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                 if (op == 0x03 && checks_) begin(OP_CHECK);
                 Ctrl& c = ctrls_.back();
                 c.start_pc = pc();
-                mark_label();
+                // Branches land at the start of a loop; a block's start is
+                // only ever reached by falling through.
+                if (op == 0x03) mark_label();
                 break;
             }
             case 0x04: {
@@ -788,7 +790,6 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                 uint32_t at = pc();
                 emit(0);
                 push_ctrl(2, ps, rs);
-                mark_label();
                 if (was_live) ctrls_.back().else_patch = at;
                 break;
             }
@@ -849,7 +850,9 @@ CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {
                 if (stack_.size() != c.height) bad("type mismatch");
                 if (c.kind == 2 && *c.params != *c.results) bad("type mismatch");
                 uint32_t end_pc = pc();
-                mark_label();
+                // The end is a landing place only when something jumps there
+                // (a loop's branches go to its start).
+                if (c.else_patch >= 0 || !c.patches.empty()) mark_label();
                 if (c.else_patch >= 0) patch(static_cast<uint32_t>(c.else_patch), end_pc);
                 patch_all(c, end_pc);
                 const std::vector<ValType>& results = *c.results;

@@ -296,9 +296,10 @@ enum Op : uint32_t {
 };
 
 // The instructions that pair up, each named, with its opcode. The commonest
-// straight-line instructions of compiled C: sums, masks and shifts with a
-// constant, moves, loads and stores, and compare-and-branch (a jump not taken
-// goes on to the second instruction).
+// straight-line instructions of compiled C: sums, masks, products and shifts
+// with a constant, moves, loads and stores, and compare-and-branch (a jump not
+// taken goes on to the second instruction); a branch table or a conditional
+// jump may come second.
 // (Two lists, not one shared part: the interpreter nests them, and a macro
 // does not expand inside itself.)
 #define WM_FUSE_FIRST(X, ...)                             \
@@ -321,7 +322,12 @@ enum Op : uint32_t {
     X(__VA_ARGS__, JI_GT_U, OP_JMP_IF_CMP_IMM + 0x4B)     \
     X(__VA_ARGS__, JS_LT_U, OP_JMP_IF_CMP + 0x49)         \
     X(__VA_ARGS__, JS_GT_U, OP_JMP_IF_CMP + 0x4B)         \
-    X(__VA_ARGS__, SHR_U_IMM, OP_I32_IMM + 0x76)
+    X(__VA_ARGS__, SHR_U_IMM, OP_I32_IMM + 0x76)          \
+    X(__VA_ARGS__, LOAD8U, 0x2D)                          \
+    X(__VA_ARGS__, MUL_IMM, OP_I32_IMM + 0x6C)            \
+    X(__VA_ARGS__, STORE_ADD, OP_ADDR_ADD + 0x36 - 0x28)  \
+    X(__VA_ARGS__, JS_GT_S, OP_JMP_IF_CMP + 0x4A)         \
+    X(__VA_ARGS__, OR, 0x72)
 #define WM_FUSE_SECOND(X, ...)                            \
     X(__VA_ARGS__, ADD_IMM, OP_I32_IMM + 0x6A)            \
     X(__VA_ARGS__, AND_IMM, OP_I32_IMM + 0x71)            \
@@ -344,7 +350,14 @@ enum Op : uint32_t {
     X(__VA_ARGS__, JS_GT_U, OP_JMP_IF_CMP + 0x4B)         \
     X(__VA_ARGS__, JMP, OP_JMP)                           \
     X(__VA_ARGS__, JMP_IF, OP_JMP_IF)                     \
-    X(__VA_ARGS__, CHECK, OP_CHECK)
+    X(__VA_ARGS__, CHECK, OP_CHECK)                       \
+    X(__VA_ARGS__, LOAD8U, 0x2D)                          \
+    X(__VA_ARGS__, MUL_IMM, OP_I32_IMM + 0x6C)            \
+    X(__VA_ARGS__, STORE_ADD, OP_ADDR_ADD + 0x36 - 0x28)  \
+    X(__VA_ARGS__, OR, 0x72)                              \
+    X(__VA_ARGS__, BR_TABLE, OP_BR_TABLE)                 \
+    X(__VA_ARGS__, JX_GT_U, OP_JMP_IF_CMP_EXPR + 0x4B)    \
+    X(__VA_ARGS__, JMP_IFNOT, OP_JMP_IFNOT)
 
 #define WM_FUSE_ENUM(prefix, name, op) prefix##name,
 enum : uint32_t { WM_FUSE_FIRST(WM_FUSE_ENUM, FF_) kFuseFirstCount };

@@ -1020,6 +1020,8 @@ L_OP_SHUFFLE: {
 #define EFFECT_SHL_IMM S(1) = static_cast<uint32_t>(static_cast<uint32_t>(S(2)) << (pc[3] & 31))
 #define EFFECT_SHR_U_IMM S(1) = static_cast<uint32_t>(S(2)) >> (pc[3] & 31)
 #define EFFECT_XOR S(1) = static_cast<uint32_t>(S(2) ^ S(3))
+#define EFFECT_OR S(1) = static_cast<uint32_t>(S(2) | S(3))
+#define EFFECT_MUL_IMM S(1) = static_cast<uint32_t>(static_cast<uint32_t>(S(2)) * pc[3])
 #define EFFECT_MOV S(1) = S(2)
 #define EFFECT_CONST S(1) = pc[2]
 #define EFFECT_LOAD_T(T, ea)           \
@@ -1041,13 +1043,17 @@ L_OP_SHUFFLE: {
 #define EFFECT_LOAD_ADD EFFECT_LOAD_T(uint32_t, ADDR_ADD(2))
 #define EFFECT_LOAD8U_ADD EFFECT_LOAD_T(uint8_t, ADDR_ADD(2))
 #define EFFECT_LOAD_ABS EFFECT_LOAD_T(uint32_t, uint64_t{pc[2]})
+#define EFFECT_LOAD8U EFFECT_LOAD_T(uint8_t, ADDR(2, 3))
 #define EFFECT_STORE EFFECT_STORE_T(uint32_t, 2, ADDR(1, 3))
 #define EFFECT_STORE_ABS EFFECT_STORE_T(uint32_t, 2, uint64_t{pc[1]})
 #define EFFECT_STORE8_ADD EFFECT_STORE_T(uint8_t, 3, ADDR_ADD(1))
+#define EFFECT_STORE_ADD EFFECT_STORE_T(uint32_t, 3, ADDR_ADD(1))
 #define EFFECT_JI(cmp)                                 \
     if (static_cast<uint32_t>(S(1)) cmp pc[2]) TAKE(pc + 3)
 #define EFFECT_JS(cmp)                                                       \
     if (static_cast<uint32_t>(S(1)) cmp static_cast<uint32_t>(S(2))) TAKE(pc + 3)
+#define EFFECT_JS_GT_S \
+    if (static_cast<int32_t>(S(1)) > static_cast<int32_t>(S(2))) TAKE(pc + 3)
 #define EFFECT_JI_EQ EFFECT_JI(==)
 #define EFFECT_JI_NE EFFECT_JI(!=)
 #define EFFECT_JI_LT_U EFFECT_JI(<)
@@ -1074,6 +1080,11 @@ L_OP_SHUFFLE: {
 #define CELLS_JI_GT_U 4
 #define CELLS_JS_LT_U 4
 #define CELLS_JS_GT_U 4
+#define CELLS_JS_GT_S 4
+#define CELLS_LOAD8U 4
+#define CELLS_MUL_IMM 4
+#define CELLS_STORE_ADD 5
+#define CELLS_OR 4
 #define HANDLER_ADD_IMM L_IMM_0x6A
 #define HANDLER_AND_IMM L_IMM_0x71
 #define HANDLER_SHL_IMM L_IMM_0x74
@@ -1096,6 +1107,13 @@ L_OP_SHUFFLE: {
 #define HANDLER_JMP L_OP_JMP
 #define HANDLER_JMP_IF L_OP_JMP_IF
 #define HANDLER_CHECK L_OP_CHECK
+#define HANDLER_LOAD8U L_0x2D
+#define HANDLER_MUL_IMM L_IMM_0x6C
+#define HANDLER_STORE_ADD L_A_0x36
+#define HANDLER_OR L_0x72
+#define HANDLER_BR_TABLE L_OP_BR_TABLE
+#define HANDLER_JX_GT_U L_JX_0x4B
+#define HANDLER_JMP_IFNOT L_OP_JMP_IFNOT
 #define PAIR(first, second, op)            \
     L_F_##first##_##second : {             \
         EFFECT_##first;                    \
