@@ -217,6 +217,10 @@ private:
         uint32_t local = 0;  // kLocal, kLocalExpr: the local's slot
         uint64_t imm = 0;    // kConst: the bits; kLocalExpr, kSlotExpr: the addend
         uint32_t mask = ~0u; // kLocalExpr, kSlotExpr
+        // kLocal, kLocalExpr: another local that holds the same value as
+        // `local` (the target of a local.tee), read instead once `local`
+        // changes.
+        uint32_t alias = kNone;
     };
     static bool is_expr(const Val& v) { return v.kind == kLocalExpr || v.kind == kSlotExpr; }
     static bool is_sum(const Val& v) { return is_expr(v) && v.mask == ~0u; }
@@ -323,6 +327,11 @@ private:
         code_.push_back(slot);
     }
     void mark_label() { label_pc_ = pc(); }
+    // True when the last instruction wrote local `slot` (and may write
+    // elsewhere instead) and nothing lands between it and here.
+    bool wrote_last(uint32_t slot) const {
+        return live() && last_dst_ != kNone && code_[last_dst_] == slot && label_pc_ <= last_.start;
+    }
     // True when the last instruction wrote `v` at its position and nothing
     // lands between it and here.
     bool produced_last(const Val& v) const {
@@ -474,8 +483,17 @@ private:
     void materialize_all() { materialize_top(stack_.size()); }
     // Entries still reading local `slot` take their value before it changes.
     void before_local_write(uint32_t slot) {
-        for (Val& v : stack_)
-            if (on_local(v) && v.local == slot) materialize(v);
+        for (Val& v : stack_) {
+            if (!on_local(v)) continue;
+            if (v.alias == slot) v.alias = kNone;
+            if (v.local != slot) continue;
+            if (v.alias != kNone) {
+                v.local = v.alias;
+                v.alias = kNone;
+            } else {
+                materialize(v);
+            }
+        }
     }
     // The slot an instruction reads `v` from.
     uint32_t src(Val& v) {
@@ -712,12 +730,29 @@ void FuncCompiler::local_write(uint32_t index, bool tee) {
     before_local_write(slot);
     if (t != ValType::V128 && produced_last(v)) {
         code_[last_dst_] = slot;  // the result goes straight into the local
+    } else if (t != ValType::V128 && v.kind == kLocal && v.local != slot && wrote_last(v.local)) {
+        // local.tee a then local.set b: the result goes to b and is copied
+        // to a, so that b does not wait for a copy of itself.
+        code_[last_dst_] = slot;
+        Val from;
+        from.type = t;
+        from.kind = kLocal;
+        from.local = slot;
+        copy_to(from, v.local);
     } else {
         copy_to(v, slot);
     }
     if (!tee) return;
-    if (v.kind == kConst) push_const(t, v.imm);
-    else push_local(t, slot);
+    if (v.kind == kConst) {
+        push_const(t, v.imm);
+    } else if (v.kind == kLocal && v.local != slot) {
+        // A copy of another local: later reads take the original, which
+        // does not wait for the copy.
+        push_local(t, v.local);
+        stack_.back().alias = slot;
+    } else {
+        push_local(t, slot);
+    }
 }
 
 CompiledFunc FuncCompiler::compile(uint32_t func_index, ByteCursor& r) {

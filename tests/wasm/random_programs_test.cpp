@@ -1,9 +1,10 @@
 // Random structured i32 programs, run by the runtime and by a direct
 // evaluation of the same tree: results, traps, memory and globals must agree.
 // The programs mix what the compiler treats specially: locals read while
-// they are being rewritten, sums and masks feeding loads, stores, comparisons
-// and branches, values carried by branches out of blocks, loops with early
-// exits and continues, br_table, select and calls.
+// they are being rewritten (also through copies taken with local.tee), sums
+// and masks feeding loads, stores, comparisons and branches, values carried
+// by branches out of blocks, loops with early exits and continues, br_table,
+// select and calls.
 
 #include "wm/wasm/runtime.hpp"
 
@@ -129,6 +130,18 @@ private:
                 P tee = node(K::Tee);
                 tee->op = i;
                 tee->kids.push_back(expr(depth - 1));
+                if (chance(30)) {
+                    // A copy taken with local.tee; then the copy's local and
+                    // the original are both rewritten before the copy is used.
+                    uint32_t j = writable_local();
+                    P copy = node(K::Tee);
+                    copy->op = j;
+                    copy->kids.push_back(local_get(i));
+                    P other = node(K::Tee);
+                    other->op = j;
+                    other->kids.push_back(expr(depth - 1));
+                    return bin(0x73, std::move(copy), bin(0x6A, std::move(other), std::move(tee)));
+                }
                 switch (pick(4)) {
                     case 0: {
                         P n = node(K::Select);
