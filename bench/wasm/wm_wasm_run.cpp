@@ -5,13 +5,14 @@
 // and no preopened directories. Exits with the module's exit code; a failed
 // run prints the error on standard error and exits with 1 (2 for usage).
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -98,12 +99,14 @@ int main(int argc, char** argv) {
     store.set_epoch_deadline(std::max<uint64_t>(1, timeout_ms / 10));
     if (fuel) (void)store.set_fuel(*fuel);
 
-    std::atomic<bool> stop{false};
+    // Ticks the epoch every 10 ms until the run ends; the end wakes it at
+    // once, so a short run does not wait out the last tick.
+    std::mutex tick_mu;
+    std::condition_variable tick_cv;
+    bool stop = false;
     std::thread ticker([&] {
-        while (!stop.load()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            engine->increment_epoch();
-        }
+        std::unique_lock<std::mutex> lock(tick_mu);
+        while (!tick_cv.wait_for(lock, std::chrono::milliseconds(10), [&] { return stop; })) engine->increment_epoch();
     });
 
     int code = 0;
@@ -115,7 +118,11 @@ int main(int argc, char** argv) {
         auto r = inst.value()->call(store, "_start", {});
         if (!r.ok()) error = run_error(r.error());
     }
-    stop = true;
+    {
+        std::lock_guard<std::mutex> lock(tick_mu);
+        stop = true;
+    }
+    tick_cv.notify_one();
     ticker.join();
     std::fflush(stdout);
 
