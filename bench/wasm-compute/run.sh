@@ -74,9 +74,9 @@ check() {
   fi
 }
 
-declare -A mean
+declare -A median
 # time_pair KEY INPUT ARGS MODULE ENGINE...: times the engines on one module
-# (with standard input from INPUT when set) and records the mean times.
+# (with standard input from INPUT when set) and records the median times.
 time_pair() {
   local key=$1 input=$2 args=$3 module=$4
   shift 4
@@ -93,7 +93,7 @@ time_pair() {
     [[ $engine == wasm-interp ]] && n=1 warm=0
     hyperfine --style basic --warmup "$warm" --runs "$n" --export-json "$tmp/$key-$engine.json" \
       -n "$engine" "$cmd" >&2
-    mean[$key,$engine]=$(jq -r '.results[0].mean' "$tmp/$key-$engine.json")
+    median[$key,$engine]=$(jq -r '.results[0].median' "$tmp/$key-$engine.json")
   done
 }
 
@@ -124,25 +124,25 @@ done
 
 secs() { awk -v a="$1" 'BEGIN { printf "%.2f s", a }'; }
 speed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", b / a }'; }
-show() { [[ -n ${mean[$1]:-} ]] && secs "${mean[$1]}" || echo "-"; }
-ratio() { [[ -n ${mean[$1]:-} && -n ${mean[$2]:-} ]] && speed "${mean[$1]}" "${mean[$2]}" || echo "-"; }
+show() { [[ -n ${median[$1]:-} ]] && secs "${median[$1]}" || echo "-"; }
+ratio() { [[ -n ${median[$1]:-} && -n ${median[$2]:-} ]] && speed "${median[$1]}" "${median[$2]}" || echo "-"; }
 
 echo
 printf '%-16s%14s%14s%12s  |%14s%14s%12s\n' kernel "wm (full)" "node (full)" "wm/node" "wm (short)" "wasm-interp" "wm/interp"
 for kernel in "${kernels[@]}"; do
-  [[ -n ${mean[$kernel-full,wm-wasm-run]:-} ]] || continue
+  [[ -n ${median[$kernel-full,wm-wasm-run]:-} ]] || continue
   printf '%-16s%14s%14s%12s  |%14s%14s%12s\n' "$kernel" \
     "$(show "$kernel-full,wm-wasm-run")" "$(show "$kernel-full,node")" \
     "$(ratio "$kernel-full,wm-wasm-run" "$kernel-full,node")" \
     "$(show "$kernel-short,wm-wasm-run")" "$(show "$kernel-short,wasm-interp")" \
     "$(ratio "$kernel-short,wm-wasm-run" "$kernel-short,wasm-interp")"
 done
-if [[ -n $input_full && -n ${mean[line_protocol-full,wm-wasm-run]:-} ]]; then
+if [[ -n $input_full && -n ${median[line_protocol-full,wm-wasm-run]:-} ]]; then
   bytes=$(stat -c %s "$input_full")
   for engine in wm-wasm-run node; do
-    [[ -n ${mean[line_protocol-full,$engine]:-} ]] || continue
-    awk -v b="$bytes" -v t="${mean[line_protocol-full,$engine]}" -v e="$engine" \
+    [[ -n ${median[line_protocol-full,$engine]:-} ]] || continue
+    awk -v b="$bytes" -v t="${median[line_protocol-full,$engine]}" -v e="$engine" \
       'BEGIN { printf "line_protocol standard input under %s: %.1f MB/s\n", e, b / t / 1e6 }'
   done
 fi
-echo "(wm/X: throughput of wm-wasm-run relative to X, the mean time under X divided by the mean time under wm-wasm-run; above 1 means wm-wasm-run is faster)"
+echo "(wm/X: throughput of wm-wasm-run relative to X, the median time under X divided by the median time under wm-wasm-run; above 1 means wm-wasm-run is faster)"
