@@ -23,7 +23,15 @@ namespace wm::api::detail {
     X(share_setopt)          \
     X(share_cleanup)         \
     X(slist_append)          \
-    X(slist_free_all)
+    X(slist_free_all)        \
+    X(multi_init)            \
+    X(multi_cleanup)         \
+    X(multi_add_handle)      \
+    X(multi_remove_handle)   \
+    X(multi_perform)         \
+    X(multi_poll)            \
+    X(multi_info_read)       \
+    X(multi_strerror)
 
 struct CurlLibrary {
 #define WM_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;

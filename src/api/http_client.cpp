@@ -10,6 +10,7 @@
 #include "wm/api/config.hpp"
 #include "wm/api/env_settings.hpp"
 #include "wm/api/tls.hpp"
+#include "wm/core/interrupt.hpp"
 #include "wm/core/quoted.hpp"
 #include "wm/core/version.hpp"
 
@@ -186,6 +187,52 @@ bool is_host_name_mismatch(CURLcode code, std::string_view text) {
            text.find("Hostname mismatch") != std::string_view::npos;
 }
 
+// A transfer that a Ctrl-C stops: libcurl asks the progress callback after
+// each step of the transfer, and the loop below makes a step at least every
+// kInterruptCheckMs even while the server holds its answer.
+constexpr int kInterruptCheckMs = 50;
+
+struct InterruptCheck {
+    const Interrupt* interrupt = nullptr;
+    std::uint64_t caught_at_start = 0;
+    bool stopped = false;
+};
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* check = static_cast<InterruptCheck*>(user);
+    check->stopped = check->stopped || check->interrupt->caught() != check->caught_at_start;
+    return check->stopped ? 1 : 0;  // non-zero aborts the transfer
+}
+
+struct MultiFree {
+    void operator()(CURLM* multi) const { curl_library().multi_cleanup(multi); }
+};
+
+// curl_easy_perform with a step every kInterruptCheckMs: the same transfer
+// (the easy handle keeps every option), driven by a multi handle of its own.
+CURLcode perform_in_steps(const detail::CurlLibrary& curl, CURL* h) {
+    std::unique_ptr<CURLM, MultiFree> multi(curl.multi_init());
+    if (!multi) throw Error("building the HTTP request failed");
+    CURLMcode added = curl.multi_add_handle(multi.get(), h);
+    if (added != CURLM_OK) throw Error(curl.multi_strerror(added));
+    CURLcode result = CURLE_OK;
+    CURLMcode step = CURLM_OK;
+    for (;;) {
+        int running = 0;
+        step = curl.multi_perform(multi.get(), &running);
+        if (step != CURLM_OK || running == 0) break;
+        step = curl.multi_poll(multi.get(), nullptr, 0, kInterruptCheckMs, nullptr);
+        if (step != CURLM_OK) break;
+    }
+    int left = 0;
+    while (CURLMsg* message = curl.multi_info_read(multi.get(), &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == h) result = message->data.result;
+    }
+    curl.multi_remove_handle(multi.get(), h);
+    if (step != CURLM_OK) throw Error(curl.multi_strerror(step));
+    return result;
+}
+
 CURLcode on_ssl_ctx(CURL*, void* ssl_ctx, void* user) {
     const auto* tls = static_cast<const TlsConfig*>(user);
     return tls->apply_to_ssl_ctx(ssl_ctx) ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
@@ -236,6 +283,15 @@ private:
     std::once_flag share_built_;
     CURLSH* share_ = nullptr;
 };
+
+Error interrupted_error() {
+    return Error("interrupted", std::make_shared<RequestFailure>(RequestFailure::Kind::Interrupted));
+}
+
+bool is_interrupted(const Error& failure) {
+    const auto* kind = failure.find_payload<RequestFailure>();
+    return kind != nullptr && kind->kind == RequestFailure::Kind::Interrupted;
+}
 
 std::string strip_url_credentials(std::string_view text) {
     std::string out;
@@ -418,7 +474,23 @@ ApiResponse HttpClient::perform_request(ApiRequest request) const {
             break;
     }
 
-    CURLcode code = curl.easy_perform(h);
+    InterruptCheck interrupt_check;
+    CURLcode code = CURLE_OK;
+    if (request.interrupt == nullptr) {
+        code = curl.easy_perform(h);
+    } else {
+        interrupt_check.interrupt = request.interrupt;
+        interrupt_check.caught_at_start = request.interrupt->caught();
+        curl.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
+        curl.easy_setopt(h, CURLOPT_XFERINFODATA, &interrupt_check);
+        try {
+            code = perform_in_steps(curl, h);
+        } catch (const Error& failure) {
+            throw in_context(failure);
+        }
+    }
+    if (interrupt_check.stopped) throw interrupted_error();
     if (exchange.refused_redirect) {
         std::string location = header_value(exchange.headers, "location");
         throw in_context(Error("the server answered " + std::to_string(exchange.status) + " with location " +

@@ -15,19 +15,23 @@ ApiResponse send_checked(ApiClient& client, ApiRequest request, Interrupt& inter
     throw ApiError::from_response(response).to_error();
 }
 
-Json send_json(ApiClient& client, ApiRequest request, Interrupt& interrupt, TextAnswer text) {
-    const ApiMethod method = request.method;
-    const std::string path = request.path;
-    ApiResponse response = send_checked(client, std::move(request), interrupt);
+Json answer_json(const ApiResponse& response, ApiMethod method, std::string_view path, TextAnswer text) {
     if (text == TextAnswer::Refuse && !response.body.empty()) {
         Expected<Json> value = json::parse(response.body);
         if (!value) {
             throw Error("the server's answer to " + std::string(method_name(method)) + " " +
-                        path.substr(0, path.find('?')) + " is not JSON");
+                        std::string(path.substr(0, path.find('?'))) + " is not JSON");
         }
         return std::move(value).value();
     }
     return body_to_json(response.body, Json());
+}
+
+Json send_json(ApiClient& client, ApiRequest request, Interrupt& interrupt, TextAnswer text) {
+    const ApiMethod method = request.method;
+    const std::string path = request.path;
+    ApiResponse response = send_checked(client, std::move(request), interrupt);
+    return answer_json(response, method, path, text);
 }
 
 Json api_get_json(ApiClient& client, std::string_view path, Interrupt& interrupt, TextAnswer text) {

@@ -31,7 +31,7 @@ void fill_random(std::uint8_t* out, std::size_t size) {
 }
 
 void pause(Interrupt& interrupt, std::chrono::nanoseconds duration) {
-    if (!interrupt.sleep_for(duration)) throw Error("interrupted");
+    if (!interrupt.sleep_for(duration)) throw interrupted_error();
 }
 
 }  // namespace
@@ -82,6 +82,7 @@ std::string new_idempotency_key() {
 }
 
 ApiResponse send_with_retry(ApiClient& client, ApiRequest request, Interrupt& interrupt) {
+    if (interrupt.watched()) request.interrupt = &interrupt;
     const bool retryable = is_retryable(request);
     if (retryable && request.method == ApiMethod::POST) {
         bool keyed = false;
@@ -94,7 +95,7 @@ ApiResponse send_with_retry(ApiClient& client, ApiRequest request, Interrupt& in
         try {
             response = client.send(request);
         } catch (const Error& failure) {
-            if (!retryable || attempt >= kMaxFailedAttempts) throw;
+            if (!retryable || attempt >= kMaxFailedAttempts || is_interrupted(failure)) throw;
             // The server answered and the client refused the answer: asking
             // again gets the same answer.
             if (const auto* kind = failure.find_payload<RequestFailure>(); kind != nullptr && kind->answered()) throw;

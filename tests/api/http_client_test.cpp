@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <thread>
 
 #include "error_text.hpp"
 #include "raw_http_server.hpp"
 #include "wm/api/config.hpp"
 #include "wm/api/env_settings.hpp"
 #include "wm/api/http_client.hpp"
+#include "wm/api/retry.hpp"
+#include "wm/core/interrupt.hpp"
 #include "wm/core/error.hpp"
 #include "wm/core/json.hpp"
 
@@ -170,6 +176,46 @@ TEST(HttpClient, TimeoutIsTotalAndCarriesTheContext) {
     auto text = error_text([&] { client->send(ApiRequest(ApiMethod::GET, "/slow")); });
     EXPECT_TRUE(text.starts_with("GET " + silent.url() + "/slow: ")) << text;
     EXPECT_NE(text.find("timed out"), std::string::npos) << text;
+}
+
+// A long poll that the server holds: under a Watch, Ctrl-C ends the request
+// at once with the interrupted failure, which is not asked again; answers
+// and refusals under a Watch are those of any request.
+TEST(HttpClient, ACtrlCStopsARequestSentUnderAWatch) {
+    using namespace std::chrono_literals;
+    RawHttpServer server([](const RawRequest& r) {
+        if (r.request_line().starts_with("GET /now ")) return RawHttpServer::reply(200, R"({"ok":true})");
+        return std::string();  // held until the server goes
+    });
+    auto client = HttpClient::create(server.url(), "t", std::nullopt, HttpSettings{std::chrono::milliseconds(30000)});
+    Interrupt& interrupt = SignalInterrupt::instance();
+    {
+        Interrupt::Watch watch = interrupt.watch();
+        ApiResponse answer = send_with_retry(*client, ApiRequest(ApiMethod::GET, "/now"), interrupt);
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.body, R"({"ok":true})");
+
+        std::thread ctrl_c([&server] {
+            for (int i = 0; i < 500 && server.requests().size() < 2; ++i) std::this_thread::sleep_for(20ms);
+            std::this_thread::sleep_for(200ms);
+            ::kill(::getpid(), SIGINT);
+        });
+        auto start = std::chrono::steady_clock::now();
+        std::optional<Error> failure;
+        try {
+            send_with_retry(*client, ApiRequest(ApiMethod::GET, "/held?wait=60s"), interrupt);
+        } catch (const Error& e) {
+            failure = e;
+        }
+        auto took = std::chrono::steady_clock::now() - start;
+        ctrl_c.join();
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_TRUE(is_interrupted(*failure)) << failure->full_text();
+        EXPECT_EQ(failure->full_text(), "interrupted");
+        EXPECT_TRUE(watch.fired());
+        EXPECT_LT(took, 10s);  // far below the request's own 30 s limit
+    }
+    EXPECT_EQ(server.requests().size(), 2u);
 }
 
 TEST(HttpClient, LostBodyIsTheClientErrorAlone) {

@@ -85,6 +85,30 @@ TEST(SendWithRetry, ARefusedAnswerIsNotAskedForAgain) {
     EXPECT_EQ(client.requests.size(), 1u);
 }
 
+// Only requests sent while a Watch is held stop at Ctrl-C; such a stop is
+// final, for a GET too.
+TEST(SendWithRetry, RequestsCarryTheInterruptOnlyUnderAWatch) {
+    FakeApiClient client;
+    client.reply(200).fail(interrupted_error()).reply(200);
+    FakeInterrupt interrupt;
+    send_with_retry(client, ApiRequest(ApiMethod::GET, "/a"), interrupt);
+    {
+        auto watch = interrupt.watch();
+        Error failure("none");
+        try {
+            send_with_retry(client, ApiRequest(ApiMethod::GET, "/b"), interrupt);
+        } catch (const Error& e) {
+            failure = e;
+        }
+        EXPECT_TRUE(is_interrupted(failure));
+    }
+    ASSERT_EQ(client.requests.size(), 2u);
+    EXPECT_EQ(client.requests[0].interrupt, nullptr);
+    EXPECT_EQ(client.requests[1].interrupt, &interrupt);
+    EXPECT_TRUE(interrupt.sleeps.empty());
+    EXPECT_EQ(client.pending(), 1u);
+}
+
 TEST(SendWithRetry, GivenIdempotencyKeyIsKept) {
     FakeApiClient client;
     client.fail("x").reply(200);

@@ -43,12 +43,19 @@ public:
         NoAnswer,         // no usable answer: no connection, TLS, timeout, a lost body
         TlsHostName,      // no answer: the server's certificate does not name its host
         RefusedRedirect,  // the server answered 301, 302 or 303 to a method other than GET
+        Interrupted,      // a Ctrl-C stopped the request (or the pause before repeating it)
     };
     explicit RequestFailure(Kind kind) : kind(kind) {}
     // Whether the server answered (repeating the request gets the same answer).
     bool answered() const { return kind == Kind::RefusedRedirect; }
     Kind kind;
 };
+
+// "interrupted", of kind RequestFailure::Kind::Interrupted: a Ctrl-C stopped
+// a request under a held Watch, or the pause before repeating one.
+Error interrupted_error();
+// Whether the failure, or one in its chain, is interrupted_error().
+bool is_interrupted(const Error& failure);
 
 struct HttpSettings {
     std::chrono::milliseconds timeout = kRequestTimeout;

@@ -27,6 +27,10 @@ ApiResponse send_checked(ApiClient& client, ApiRequest request, Interrupt& inter
 // anything else a string of the body.
 Json send_json(ApiClient& client, ApiRequest request, Interrupt& interrupt = process_interrupt(),
                TextAnswer text = TextAnswer::AsString);
+// The body of a successful answer to {method} {path} as send_json reads it,
+// for a caller that looks at the answer's status too.
+Json answer_json(const ApiResponse& response, ApiMethod method, std::string_view path,
+                 TextAnswer text = TextAnswer::AsString);
 
 Json api_get_json(ApiClient& client, std::string_view path, Interrupt& interrupt = process_interrupt(),
                   TextAnswer text = TextAnswer::AsString);

@@ -12,6 +12,10 @@
 
 #include "wm/core/json_fwd.hpp"
 
+namespace wm {
+class Interrupt;
+}
+
 namespace wm::api {
 
 enum class ApiMethod : std::uint8_t { GET = 0, POST = 1, PUT = 2, PATCH = 3, DELETE = 4 };
@@ -38,6 +42,10 @@ struct ApiRequest {
     HeaderList headers;
     std::optional<std::string> body;
     std::optional<AgentTarget> agent_target;
+    // Set by send_with_retry while a Watch of its interrupt is held: a Ctrl-C
+    // then stops the transfer within a fraction of a second, and the request
+    // fails with interrupted_error() (http_client.hpp). Null: runs to its end.
+    Interrupt* interrupt = nullptr;
 
     ApiRequest() = default;
     ApiRequest(ApiMethod m, std::string p) : method(m), path(std::move(p)) {}

@@ -15,7 +15,9 @@ namespace wm::api {
 
 // Returns the last answer whatever its status, or throws the wm::Error of the
 // last attempt that got no answer. Pauses go through `interrupt`; a Ctrl-C
-// during a pause throws "interrupted".
+// during a pause throws interrupted_error() (http_client.hpp). While a Watch
+// of `interrupt` is held, each attempt carries it (ApiRequest::interrupt), so
+// a Ctrl-C also stops a request in flight, which is then not repeated.
 ApiResponse send_with_retry(ApiClient& client, ApiRequest request, Interrupt& interrupt = process_interrupt());
 
 // Whether a failed or 503 attempt of this request may be repeated; POSTs to

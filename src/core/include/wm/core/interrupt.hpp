@@ -44,6 +44,13 @@ public:
     // Whether any Ctrl-C has been caught so far.
     bool interrupted() const { return caught_count() > 0; }
 
+    // Whether a Watch is held now (a Ctrl-C is caught rather than ending the
+    // process). Requests sent meanwhile stop at a Ctrl-C (wm/api).
+    bool watched() const { return watchers_ > 0; }
+    // The number of Ctrl-Cs caught so far: two readings that differ had one
+    // in between. Safe to read from a callback of the waiting thread.
+    std::uint64_t caught() const { return caught_count(); }
+
     // Waits `duration`. Returns true after the full wait, false as soon as a
     // Ctrl-C is caught during it.
     virtual bool sleep_for(std::chrono::nanoseconds duration) = 0;
