@@ -173,13 +173,6 @@ TEST_F(SuiteCommands, TheRecordHoldsEveryArgumentAsTyped) {
     EXPECT_EQ(std::get<SuiteCommand::Cancel>(record({"cancel", "x"}).command).id, "x");
 }
 
-TEST_F(SuiteCommands, SuiteRunIsNotAvailableYet) {
-    Outcome r = h.run({"suite", "run", "smoke"});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "error: suite run is not available in this build\n");
-    EXPECT_TRUE(h.requests().empty());
-}
-
 // --- suite list ------------------------------------------------------------------
 
 TEST_F(SuiteCommands, ListShowsEverySuiteFileWithItsMatches) {
