@@ -25,6 +25,11 @@ struct RawRequest {
     std::string body;
 
     std::string request_line() const { return head.substr(0, head.find("\r\n")); }
+    // "METHOD /path?query": the request line without the protocol version.
+    std::string target() const {
+        std::string line = request_line();
+        return line.substr(0, line.rfind(' '));
+    }
     // Header lines after the request line, as sent.
     std::vector<std::string> header_lines() const {
         std::vector<std::string> out;

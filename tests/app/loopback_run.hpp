@@ -35,10 +35,7 @@ inline Outcome run_wendlectl(const std::string& server, const std::vector<std::s
 }
 
 // "GET /path?query" of a request.
-inline std::string target_of(const api::testing::RawRequest& request) {
-    std::string line = request.request_line();
-    return line.substr(0, line.rfind(' '));
-}
+inline std::string target_of(const api::testing::RawRequest& request) { return request.target(); }
 
 // A server that answers each "METHOD /path?query" from `replies` (200 with
 // the body, 204 for an empty one) and anything else with a 404.

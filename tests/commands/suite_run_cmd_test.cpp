@@ -321,12 +321,9 @@ struct SuiteRunServer : ::testing::Test {
         }
         return RawHttpServer::reply(404, R"({"title": "Not Found"})");
     }
-    std::vector<std::string> asked() const {
-        std::vector<std::string> out;
-        for (const RawRequest& r : server.requests()) {
-            std::string line = r.request_line();
-            out.push_back(line.substr(0, line.rfind(' ')));
-        }
+    Words asked() const {
+        Words out;
+        for (const RawRequest& r : server.requests()) out.push_back(r.target());
         return out;
     }
     Outcome run(const Words& words, Interrupt* interrupt) {
