@@ -109,8 +109,9 @@ TEST(RunCli, StreamsAndExitCodes) {
         EXPECT_EQ(!r.err.empty(), c.err) << name;
     }
     EXPECT_EQ(run({"--version"}).out, "wendlectl 1.1.0 (7c1e05d9b3fa)\n");
-    EXPECT_EQ(run({"suite", "run", "smoke"}).err, "error: suite run is not available in this build\n");
-    EXPECT_EQ(run({"-o", "json", "suite", "run", "smoke"}).err, "error: suite run is not available in this build\n");
+    const std::string no_server = "error: no server: run `wendlectl login SERVER`, or set WENDLECTL_SERVER\n";
+    EXPECT_EQ(run({"suite", "run", "smoke"}).err, no_server);
+    EXPECT_EQ(run({"-o", "json", "suite", "run", "smoke"}).err, no_server);
     EXPECT_EQ(run({"context", "use", "x"}).err, "error: no context x\n");
 }
 
