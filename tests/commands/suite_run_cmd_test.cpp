@@ -225,6 +225,17 @@ TEST(SuiteRun, LiveTableUnderATerminal) {
     EXPECT_NE(r.out.find("passed suite run sr-1"), std::string::npos) << r.out;
 }
 
+// Without a server URL there is no page to name.
+TEST(SuiteRun, NoPageLineWithoutAServerUrl) {
+    CommandHarness h;
+    h.stdout_terminal = true;
+    h.api->server = std::nullopt;
+    h.api->reply(201, finished_run(R"("result": "passed",)"));
+    Outcome r = h.run({"suite", "run", "smoke"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "suite run sr-1: 1 case(s), waiting\n");
+}
+
 // --output json: nothing while following, then the run with its files.
 TEST(SuiteRun, JsonModeIsQuietWhileFollowing) {
     CommandHarness h;
