@@ -17,16 +17,17 @@
 
 namespace wm::testing {
 
-// Runs in `cwd` when one is given.
+// Runs in `cwd` when one is given; `started` gets the process id.
 inline Outcome run_wendlectl(const std::string& server, const std::vector<std::string>& args,
                              Stdout mode = Stdout::Captured,
-                             const std::optional<std::filesystem::path>& cwd = std::nullopt) {
+                             const std::optional<std::filesystem::path>& cwd = std::nullopt,
+                             const std::function<void(pid_t)>& started = {}) {
     api::testing::TempDir home;
     std::vector<std::string> env = isolated_environment();
     env.push_back("HOME=" + home.path().string());
     env.push_back("WENDLECTL_SERVER=" + server);
     env.push_back("WENDLECTL_TOKEN=tok-1");
-    return spawn_process(WENDLECTL_PATH, args, std::move(env), std::nullopt, mode, cwd);
+    return spawn_process(WENDLECTL_PATH, args, std::move(env), std::nullopt, mode, cwd, started);
 }
 
 inline Outcome run_wendlectl(const std::string& server, const std::vector<std::string>& args,

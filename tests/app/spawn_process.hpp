@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,11 +46,13 @@ inline std::vector<std::string> isolated_environment() {
 // for a pipe's buffer) or, without one, the test's own. With
 // Stdout::ClosedPipe the reader of standard output is gone before the child
 // starts, as with `| head -1`. The child sees SIGPIPE at its default, as a
-// shell would start it. It runs in `cwd` when one is given.
+// shell would start it. It runs in `cwd` when one is given; `started` gets
+// its process id once it runs (to signal it, say).
 inline Outcome spawn_process(const std::string& program, const std::vector<std::string>& args,
                              std::vector<std::string> env, const std::optional<std::string>& input = std::nullopt,
                              Stdout mode = Stdout::Captured,
-                             const std::optional<std::filesystem::path>& cwd = std::nullopt) {
+                             const std::optional<std::filesystem::path>& cwd = std::nullopt,
+                             const std::function<void(pid_t)>& started = {}) {
     int in_pipe[2] = {-1, -1}, out_pipe[2], err_pipe[2];
     if (input) {
         EXPECT_EQ(::pipe2(in_pipe, O_CLOEXEC), 0);
@@ -94,6 +97,7 @@ inline Outcome spawn_process(const std::string& program, const std::vector<std::
     Outcome o;
     EXPECT_EQ(rc, 0) << program;
     if (rc != 0) return o;
+    if (started) started(pid);
     if (input) {
         EXPECT_EQ(::write(in_pipe[1], input->data(), input->size()), static_cast<ssize_t>(input->size()));
         ::close(in_pipe[1]);
