@@ -171,10 +171,8 @@ void print_agents_pipelines(const OutputContext& ctx, const Json& reply) {
 
 void print_agent_config(const OutputContext& ctx, const Json& reply) {
     show(ctx, reply, [&](const Json& r) {
-        // The file as it is when it goes to a pipe or a file; on a terminal its
-        // control characters are shown, its lines and tabs kept.
         std::string_view content = json::string_member(r, "content").value_or(std::string_view());
-        return RawView{ctx.stdout_is_terminal ? visible_lines(content) : std::string(content)};
+        return RawView{file_text_for_stdout(ctx, content)};
     });
 }
 

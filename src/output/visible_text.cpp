@@ -1,6 +1,7 @@
 #include "wm/output/visible_text.hpp"
 
 #include "wm/core/utf8.hpp"
+#include "wm/output/output_context.hpp"
 
 namespace wm::output {
 
@@ -97,6 +98,10 @@ std::string visible_lines(std::string_view text) {
     std::size_t width = 0;
     render(text, true, &out, width);
     return out;
+}
+
+std::string file_text_for_stdout(const OutputContext& ctx, std::string_view text) {
+    return ctx.stdout_is_terminal ? visible_lines(text) : std::string(text);
 }
 
 std::size_t visible_width(std::string_view text) {

@@ -92,7 +92,7 @@ void print_import_report(const OutputContext& ctx, const Json& report) {
 }
 
 void print_file_text(const OutputContext& ctx, std::string_view text) {
-    ctx.write_str(ctx.stdout_is_terminal ? visible_lines(text) : std::string(text));
+    ctx.write_str(file_text_for_stdout(ctx, text));
 }
 
 void print_rebase_result(const OutputContext& ctx, const Json& result) {

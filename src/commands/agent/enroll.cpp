@@ -286,7 +286,7 @@ int run_agent_enroll_command(const output::OutputContext& ctx, const EnrollArgs&
     if (!args.out) {
         // The text is meant for a file; a terminal gets its control
         // characters shown instead of obeyed.
-        ctx.write_str(ctx.stdout_is_terminal ? output::visible_lines(text) : text);
+        ctx.write_str(output::file_text_for_stdout(ctx, text));
         return 0;
     }
     write_enrollment_file(ctx, ctx.cwd / *args.out, text, mode);

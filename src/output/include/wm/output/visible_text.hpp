@@ -27,6 +27,8 @@
 
 namespace wm::output {
 
+struct OutputContext;
+
 // The text with every character of the list above escaped: one line.
 std::string visible_text(std::string_view text);
 void append_visible_text(std::string& out, std::string_view text);
@@ -34,6 +36,11 @@ void append_visible_text(std::string& out, std::string_view text);
 // The same for a block of lines shown as it is (a configuration file): line
 // feeds and tabs are kept, and a carriage return right before a line feed.
 std::string visible_lines(std::string_view text);
+
+// File text (a configuration file, a diff, an environment file) bound for
+// standard output: as it is to a pipe or a file, so that it can be saved or
+// applied; on a terminal visible_lines(text).
+std::string file_text_for_stdout(const OutputContext& ctx, std::string_view text);
 
 // The width of visible_text(text) in characters (Unicode scalar values), the
 // unit in which table columns are measured.
