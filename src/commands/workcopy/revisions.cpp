@@ -1,6 +1,7 @@
 // The server reads that pull, rebase, rollouts and suite runs share.
 
 #include "wm/api/json_calls.hpp"
+#include "wm/commands/changeset.hpp"
 #include "wm/commands/working_copy.hpp"
 #include "wm/core/json.hpp"
 
@@ -32,8 +33,7 @@ Expected<ChangeSetStanding> look_up_change_set(api::ApiClient& client, const Cha
                                                Interrupt& interrupt) {
     std::optional<Json> reply;
     try {
-        reply = api::api_get_json_optional(client, "/api/v1/change-sets/" + api::encode_path_segment(change_set.id),
-                                           interrupt);
+        reply = api::api_get_json_optional(client, change_set_path(change_set.id, SegmentSource::Server), interrupt);
     } catch (const Error& error) {
         return error;
     }

@@ -156,7 +156,9 @@ Expected<SpecFileMap> fetch_revision_tree(api::ApiClient& client, std::int64_t r
                                           Interrupt& interrupt = process_interrupt());
 
 // What the server says of the change set base.json names: gone (HTTP 404),
-// finished (its "state" is "merged" or "closed") or anything else.
+// finished (its "state" is "merged" or "closed") or anything else. The id
+// goes into the path through change_set_path as a value read from a file:
+// "", "." and ".." are an error, never a request.
 enum class ChangeSetStanding { Absent, Finished, Other };
 Expected<ChangeSetStanding> look_up_change_set(api::ApiClient& client, const ChangeSetRef& change_set,
                                                Interrupt& interrupt = process_interrupt());
