@@ -302,14 +302,8 @@ Expected<ImportedLayer> import_alloy_file(std::string_view source, const AlloyFi
         instances[key] = std::move(instance);
     }
 
-    LayerInput input;
-    input.name = imported_object_name(source, "alloy");
-    input.path = imported_layer_path(options, input.name);
-    input.source = std::string(source);
-    input.warnings = std::move(context.notes);
-    input.agent_kind = "alloy";
-    input.instances = std::move(instances);
-    return build_imported_layer(std::move(input), options);
+    return build_imported_layer(
+        standalone_layer_input(source, "alloy", options, std::move(context.notes), std::move(instances)), options);
 }
 
 Json alloy_body_to_options(AlloyImportContext& context, std::string_view key,

@@ -152,6 +152,18 @@ std::string imported_layer_path(const ImportOptions& options, std::string_view n
     return std::string(prefix) + "/" + std::string(name) + ".toml";
 }
 
+LayerInput standalone_layer_input(std::string_view source, std::string_view agent_kind,
+                                  const ImportOptions& options, std::vector<std::string> warnings, Json instances) {
+    LayerInput input;
+    input.name = imported_object_name(source, agent_kind);
+    input.path = imported_layer_path(options, input.name);
+    input.source = std::string(source);
+    input.warnings = std::move(warnings);
+    input.agent_kind = std::string(agent_kind);
+    input.instances = std::move(instances);
+    return input;
+}
+
 void dedupe_layer_paths(std::vector<LayerTarget>& targets) {
     for (std::size_t i = 1; i < targets.size(); ++i) {
         LayerTarget& target = targets[i];

@@ -153,14 +153,8 @@ Expected<ImportedLayer> import_otelcol_config(std::string_view text, std::string
     }
     if (const Json* service = json::object_member(root, "service")) walk.service(*service);
 
-    LayerInput input;
-    input.name = imported_object_name(source, "otelcol");
-    input.path = imported_layer_path(options, input.name);
-    input.source = std::string(source);
-    input.warnings = std::move(walk.notes);
-    input.agent_kind = "otelcol";
-    input.instances = std::move(walk.instances);
-    auto layer = build_imported_layer(std::move(input), options);
+    auto layer = build_imported_layer(
+        standalone_layer_input(source, "otelcol", options, std::move(walk.notes), std::move(walk.instances)), options);
     if (!layer) return otelcol_build_error(source, layer.error());
     return std::move(layer).value();
 }

@@ -121,6 +121,11 @@ std::string imported_object_name(std::string_view path, std::string_view kind_wo
 // of the name removed.
 std::string imported_layer_path(const ImportOptions& options, std::string_view name);
 
+// The input of a layer that stands alone: named by imported_object_name with
+// the agent kind as the kind word, at imported_layer_path of that name.
+LayerInput standalone_layer_input(std::string_view source, std::string_view agent_kind,
+                                  const ImportOptions& options, std::vector<std::string> warnings, Json instances);
+
 // A layer's name and file before it is built.
 struct LayerTarget {
     std::string name;
