@@ -195,6 +195,18 @@ TEST_F(WorkingCopyCommands, ChangeSetKeptOnTheSameRevisionUnlessGone) {
                              {{200, archive(kR42)}, {500, R"({"title":"boom"})"}});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(TempDir::read(wc / ".wendlemarch/base.json"), with_change_set);
+
+    // An id that cannot be one path segment is refused before it asks: an
+    // empty one would read the whole collection as the change set.
+    const std::string empty_id =
+        "{\n  \"revision\": 42,\n  \"change_set\": {\n    \"id\": \"\",\n    \"number\": 7\n  }\n}\n";
+    set_base_json(empty_id);
+    std::vector<std::string> requested;
+    r = run({"spec", "pull", "wc", "--revision", "42"}, dir.path(), {{200, archive(kR42)}, {200, "{}"}}, &requested);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "error: the server's change set \"\" cannot name a resource\n");
+    EXPECT_EQ(requested.size(), 1u);
+    EXPECT_EQ(TempDir::read(wc / ".wendlemarch/base.json"), empty_id);
 }
 
 TEST_F(WorkingCopyCommands, PullFailuresWriteNothing) {
