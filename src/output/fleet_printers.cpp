@@ -138,7 +138,10 @@ void print_host_owner_result(const OutputContext& ctx, const Json& reply) {
 // --- agents -----------------------------------------------------------------
 
 ListingTable agents_listing() {
-    return {agent_table_headers(), [](const Json& agent, TableRows& rows) { rows.add(agent_table_row(agent)); }, {}};
+    return {agent_table_headers(),
+            [](const Json& agent, TableRows& rows) { rows.add(agent_table_row(agent)); },
+            {},
+            {}};
 }
 
 void print_agents_list(const OutputContext& ctx, const Json& reply) { print_listing(ctx, reply, agents_listing()); }

@@ -33,6 +33,7 @@ TextView line_view(std::string line) { return TextView{{std::move(line)}}; }
 ListingTable rollout_listing() {
     return {{"ROLLOUT", "AGENT KIND", "STATE", "REVISIONS", "STAGE", "CREATED"},
             [](const Json& item, TableRows& rows) { rows.add(rollout_row(item)); },
+            {},
             {}};
 }
 
