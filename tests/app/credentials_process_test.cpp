@@ -40,7 +40,7 @@ const std::map<std::string, std::string> kReplies = {
 
 struct Sent {
     std::string target;
-    std::string body;  // empty: no body
+    std::string body{};  // empty: no body
     bool idempotency_key = false;
 };
 

@@ -76,8 +76,8 @@ RawHttpServer scripted_server() { return wm::testing::scripted_server(kReplies);
 
 struct Sent {
     std::string target;
-    std::string content_type;  // empty: no body
-    std::string body;
+    std::string content_type{};  // empty: no body
+    std::string body{};
 };
 
 struct Case {

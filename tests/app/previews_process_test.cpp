@@ -355,7 +355,7 @@ TEST_F(Previews, RestoreNeverWritesThroughALink) {
                                   {"GET /api/v1/spec/revisions/7", {200, "{}"}}});
 
     // A link at the name is replaced by the file, or removed, never followed.
-    for (const std::string& file : {"layers/web.toml", "layers/db.toml"}) {
+    for (const char* file : {"layers/web.toml", "layers/db.toml"}) {
         fs::remove(wc / file);
         fs::create_symlink(dir / "elsewhere/target.toml", wc / file);
         Outcome r = run_wendlectl(server.url(), {"restore", "--revision", "7", file}, wc);

@@ -72,7 +72,9 @@ TEST(ConnectionCommand, EachSubcommandSendsOneRequestAndPrintsItsReply) {
         EXPECT_EQ(sent.method, c.method) << c.path;
         EXPECT_EQ(sent.path, c.path);
         EXPECT_EQ(sent.body, c.body) << c.path;
-        if (c.body) EXPECT_EQ(api::testing::header_of(sent, "content-type"), "application/json");
+        if (c.body) {
+            EXPECT_EQ(api::testing::header_of(sent, "content-type"), "application/json");
+        }
         // Run summaries are checked by their first lines.
         EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << c.path;
         EXPECT_EQ(r.err, "") << c.path;
@@ -119,7 +121,9 @@ TEST(ConnectionCommand, RunWaitsThenPrintsTheNewestRunAndReportsHeldOrFailedWith
         EXPECT_EQ(sent.front().path, "/api/v1/connections/c/run");
         EXPECT_EQ(sent.front().body, "{}");
         EXPECT_EQ(sent.back().path, "/api/v1/connections/c/runs?limit=1") << c.name;
-        if (sent.size() == 3) EXPECT_EQ(sent[1].path, "/api/v1/operations/op1");
+        if (sent.size() == 3) {
+            EXPECT_EQ(sent[1].path, "/api/v1/operations/op1");
+        }
     }
     // The progress line goes to standard error; JSON mode prints the run alone, null without one.
     CommandHarness h;

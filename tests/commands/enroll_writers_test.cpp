@@ -86,7 +86,9 @@ TEST(EnrollVector, WritesUnderTheRootAndKeepsTheDefaultsFilesOtherLines) {
                          "\nnext: systemctl daemon-reload && systemctl enable --now vector\n");
     EXPECT_EQ(image.read("etc/vector/wendlemarch.toml"), "[sinks.x]\nAuthorization = \"Bearer tok1\"\n");
     EXPECT_EQ(mode_of(root / "etc/vector/wendlemarch.toml"), 0640u);
-    if (::geteuid() == 0) EXPECT_EQ(group_of(root / "etc/vector/wendlemarch.toml"), 998u);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(group_of(root / "etc/vector/wendlemarch.toml"), 998u);
+    }
     EXPECT_EQ(image.read("etc/default/vector"), "FOO=1\nVECTOR_CONFIGX=2\nVECTOR_CONFIG=/etc/vector/wendlemarch.toml\n");
     EXPECT_EQ(mode_of(root / "etc/default/vector"), 0604u);
     EXPECT_EQ(TempDir::read(root / "etc/systemd/system/vector.service.d/wendlemarch.conf").size(), 169u);

@@ -19,7 +19,9 @@ TEST(Registry, WalkPathsAreExactlyTheRowsWithAnEffect) {
     }
     for (Family family : families()) {
         for (const CommandRow& row : family) {
-            if (row.effect) EXPECT_TRUE(table.insert(std::string(row.path)).second) << row.path;
+            if (row.effect) {
+                EXPECT_TRUE(table.insert(std::string(row.path)).second) << row.path;
+            }
         }
     }
     EXPECT_EQ(entries.size(), 183u);

@@ -163,8 +163,12 @@ TEST(RolloutCommands, PathsQueriesAndBodies) {
         ASSERT_EQ(h.requests().size(), 1u) << what;
         EXPECT_EQ(h.requests()[0].method, c.method) << what;
         EXPECT_EQ(h.requests()[0].path, c.path) << what;
-        if (!c.body.empty()) EXPECT_EQ(body_of(h.requests()[0]), parse(c.body)) << what;
-        if (!c.out.empty()) EXPECT_EQ(r.out, c.out) << what;
+        if (!c.body.empty()) {
+            EXPECT_EQ(body_of(h.requests()[0]), parse(c.body)) << what;
+        }
+        if (!c.out.empty()) {
+            EXPECT_EQ(r.out, c.out) << what;
+        }
     }
 }
 

@@ -123,7 +123,9 @@ TEST(SecretSet, TheValueNeverReachesTheStreams) {
         EXPECT_EQ(o.code, 0);
         EXPECT_EQ(o.out.find("s3cr"), std::string::npos) << o.out;
         EXPECT_EQ(o.err.find("s3cr"), std::string::npos) << o.err;
-        if (json_mode) EXPECT_EQ(parse(o.out)["nested"][0], "(redacted)");
+        if (json_mode) {
+            EXPECT_EQ(parse(o.out)["nested"][0], "(redacted)");
+        }
     }
 }
 

@@ -346,8 +346,11 @@ TEST(RecordingImport, RefusesWhatCannotBeImported) {
     for (const auto& c : cases) {
         RecordingImportResult result = import_chrome_recording(c.options, parse_fixture(c.recording));
         ASSERT_FALSE(result.ok()) << c.recording;
-        if (c.error != nullptr) EXPECT_EQ(result.error().display_text(), c.error);
-        else EXPECT_TRUE(result.error().display_text().starts_with("invalid test: ")) << result.error().display_text();
+        if (c.error != nullptr) {
+            EXPECT_EQ(result.error().display_text(), c.error);
+        } else {
+            EXPECT_TRUE(result.error().display_text().starts_with("invalid test: ")) << result.error().display_text();
+        }
     }
 }
 

@@ -132,10 +132,11 @@ TEST(LayerBody, FailuresInTheirOrder) {
     for (const auto& c : cases) {
         auto text = failure(read_layer(json_value(c.body)));
         // The version parser words its own reason; only the prefix is ours.
-        if (std::string_view(c.error).ends_with(": "))
+        if (std::string_view(c.error).ends_with(": ")) {
             EXPECT_TRUE(text.starts_with(c.error)) << text;
-        else
+        } else {
             EXPECT_EQ(text, c.error) << c.body;
+        }
     }
 }
 
