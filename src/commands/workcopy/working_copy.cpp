@@ -232,23 +232,6 @@ Expected<void> apply_base_update(const WorkingCopy& wc, int meta_fd, const BaseU
     return {};
 }
 
-// The journal appears whole under its name or not at all; the temporary
-// file of an interrupted write is replaced by the next.
-Expected<void> write_journal(int meta_fd, std::string_view text) {
-    ::unlinkat(meta_fd, kJournalTemp, 0);
-    Fd fd(::openat(meta_fd, kJournalTemp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (fd.get() < 0) return io_error(errno);
-    int code = write_all(fd.get(), text);
-    const int closed = fd.close();
-    if (code == 0) code = closed;
-    if (code == 0 && ::renameat(meta_fd, kJournalTemp, meta_fd, kJournal) != 0) code = errno;
-    if (code != 0) {
-        ::unlinkat(meta_fd, kJournalTemp, 0);
-        return io_error(code);
-    }
-    return {};
-}
-
 // Finishes an update a crashed command left decided; the caller holds the
 // lock. Nothing to do without a journal.
 Expected<void> finish_base_update(const WorkingCopy& wc, int meta_fd) {
@@ -425,8 +408,12 @@ Expected<void> WorkingCopy::move_to(std::int64_t revision, const Overlay& update
     if (!written) return written;
     if (!staged) return staged;
 
-    if (auto ok = write_journal(meta_fd, journal_text(update)); !ok)
-        return ok.error().wrap("writing " + display_path(metadata_dir() / kJournal));
+    // Written whole under a temporary name first ("base.journal.tmp").
+    try {
+        api::write_private_file(metadata_dir() / kJournal, journal_text(update), 0644);
+    } catch (const Error& error) {
+        return error.wrap("writing " + display_path(metadata_dir() / kJournal));
+    }
     if (auto ok = apply_base_update(moved, meta_fd, update); !ok) return ok;
     *this = std::move(moved);
     return {};
