@@ -298,6 +298,21 @@ bool TreeWriter::link(std::string_view spec_path, int from, std::size_t size) {
     return false;
 }
 
+Expected<bool> TreeWriter::take(std::string_view spec_path, int from) {
+    const std::filesystem::path target = top_path_ / spec_path;
+    auto fail = [&](Error cause) -> Expected<bool> { return cause.wrap("writing " + display_path(target)); };
+    if (!spec::is_valid_spec_path(spec_path)) return fail(not_a_spec_path(spec_path));
+    auto parent = parent_of(spec_path, true);
+    if (!parent) return fail(std::move(parent).error());
+    const std::string source(spec_path);
+    const std::string name(spec_path.substr(spec_path.rfind('/') + 1));
+    if (::renameat(from, source.c_str(), *parent, name.c_str()) != 0) {
+        if (errno == ENOENT) return false;
+        return fail(io_error(errno));
+    }
+    return true;
+}
+
 Expected<void> TreeWriter::remove(std::string_view spec_path) {
     const std::filesystem::path target = top_path_ / spec_path;
     auto fail = [&](Error cause) -> Expected<void> { return cause.wrap("removing " + display_path(target)); };

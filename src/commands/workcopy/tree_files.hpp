@@ -54,6 +54,11 @@ public:
     // directories created. False when that cannot be done or the name turns
     // out not to be a regular file of `size` bytes: the caller writes it.
     bool link(std::string_view spec_path, int from, std::size_t size);
+    // Moves `spec_path` below `from` (a directory written by a TreeWriter)
+    // to the same name here, replacing what is there; missing directories
+    // are created. False when `from` holds no such name ("writing {target}"
+    // around any other cause).
+    Expected<bool> take(std::string_view spec_path, int from);
     // "removing {target}" around the cause; an absent file is no error.
     // Directories left empty are removed, up to but not including the top.
     Expected<void> remove(std::string_view spec_path);

@@ -7,10 +7,13 @@
 // Every tree operation works one directory descriptor at a time and never
 // follows a symbolic link below the directory it was given: walks skip links,
 // hidden entries, names that are not UTF-8 and anything that is not a regular
-// file; writes go to a hidden temporary file that is renamed over its name;
-// the base tree is filled beside the old one and swapped in whole. A crash
-// therefore leaves at worst a hidden file that walks skip, and a base tree
-// that is the old or the new one, never a mix.
+// file; writes go to a hidden temporary file that is renamed over its name.
+// A pull fills the base tree beside the old one and swaps it in whole; a
+// rebase stages the changed base files, records the update in a journal
+// (`.wendlemarch/base.journal`) and then moves them in, writing base.json
+// last. Opening a working copy finishes an update a crash left recorded, so
+// a crash leaves at worst a hidden file that walks skip, and base.json with
+// the base tree of its revision, never a mix.
 //
 // Spec paths are "/"-separated and accepted by spec::is_valid_spec_path.
 
@@ -66,7 +69,8 @@ struct WorkingCopy {
 
     // The deepest directory from `start` upwards (lexically, nothing resolved)
     // holding `.wendlemarch/base.json` as a regular file, or nothing. A file
-    // that cannot be read or parsed is "reading {path}" with the cause.
+    // that cannot be read or parsed is "reading {path}" with the cause. An
+    // update of the base tree that a crash interrupted is finished first.
     static Expected<std::optional<WorkingCopy>> discover(const std::filesystem::path& start);
     // discover, with nothing found being "not in a working copy (run
     // `wendlectl spec pull` first)".
@@ -88,11 +92,12 @@ struct WorkingCopy {
     static Expected<WorkingCopy> checkout(const std::filesystem::path& dir, std::int64_t revision,
                                           const SpecFileMap& tree);
     // Moves the working copy to `revision`, whose files are `tree`: writes
-    // (or removes) the working files of `updates` in path order while the new
-    // base tree is filled beside the old one, then swaps the base tree in and
-    // writes base.json (base.revision = revision). `current` is the base tree
-    // as read: files that keep their bytes are linked from it. After a
-    // failure base.json still names the old revision.
+    // (or removes) the working files of `updates` in path order while the
+    // base files that differ from `current` (the base tree as read) are
+    // staged, then records the update, updates the base tree in place and
+    // writes base.json (base.revision = revision). A failure before the
+    // record leaves base.json and the base tree at the old revision; after
+    // it, the next opening of the working copy finishes the update.
     Expected<void> move_to(std::int64_t revision, const Overlay& updates, const SpecFileMap& tree,
                            const SpecFileMap& current);
     // Fills `.wendlemarch/base.new`, swaps it with `.wendlemarch/base` and
