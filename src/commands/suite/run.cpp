@@ -168,8 +168,8 @@ int run_suite_run_command(Call& call, const SuiteRunArgs& args) {
 
     // Follow.
     const bool interactive = out.stdout_is_terminal && !out.json;
-    const std::optional<Clock::time_point> deadline =
-        timeout ? std::optional<Clock::time_point>(Clock::now() + *timeout) : std::nullopt;
+    const bool has_deadline = timeout.has_value();
+    const Clock::time_point deadline = Clock::now() + timeout.value_or(std::chrono::nanoseconds::zero());
     const std::string run_path =
         std::string(kSuiteRunsPath) + "/" + object_segment(id, "suite run id", SegmentSource::Server);
     if (interactive) {
@@ -201,8 +201,8 @@ int run_suite_run_command(Call& call, const SuiteRunArgs& args) {
             }
             if (json::string_member(run, "state") == "finished") break;
             std::chrono::nanoseconds wait = interactive ? kLivePollWait : kPollWait;
-            if (deadline) {
-                const auto left = *deadline - Clock::now();
+            if (has_deadline) {
+                const auto left = deadline - Clock::now();
                 if (left <= Clock::duration::zero()) {
                     end = FollowEnd::TimedOut;
                     break;
