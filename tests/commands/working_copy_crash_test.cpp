@@ -62,16 +62,14 @@ SpecFileMap revision_tree(int revision) {
     return tree;
 }
 
-// Runs checkout of r42 in a child process, killed after `delay` (never when
+// Runs `work` in a child process, killed after `delay_us` (never when
 // negative); gives the microseconds until it ended.
-long pull_in_child(const fs::path& root, const SpecFileMap& tree, long delay_us) {
+template <typename Work>
+long run_in_child(Work work, long delay_us) {
     const auto started = std::chrono::steady_clock::now();
     pid_t child = ::fork();
     if (child < 0) std::abort();
-    if (child == 0) {
-        auto wc = WorkingCopy::checkout(root, 42, tree);
-        ::_exit(wc ? 0 : 1);
-    }
+    if (child == 0) ::_exit(work() ? 0 : 1);
     if (delay_us >= 0) {
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
         ::kill(child, SIGKILL);
@@ -81,6 +79,11 @@ long pull_in_child(const fs::path& root, const SpecFileMap& tree, long delay_us)
     EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
         .count();
+}
+
+// Checkout of r42, killed after `delay_us`.
+long pull_in_child(const fs::path& root, const SpecFileMap& tree, long delay_us) {
+    return run_in_child([&] { return static_cast<bool>(WorkingCopy::checkout(root, 42, tree)); }, delay_us);
 }
 
 TEST(WorkingCopyCrash, KilledPullLeavesOneWholeBase) {
@@ -144,27 +147,16 @@ std::string eight_lines(int i, std::string_view owner, std::string_view last) {
 
 std::string spread_path(int i) { return "layers/d" + std::to_string(i % 250) + "/f" + std::to_string(i) + ".toml"; }
 
-// Runs the writing half of a rebase (what follows the plan) in a child
-// process, killed after `delay` (never when negative); gives the
-// microseconds until it ended.
+// The writing half of a rebase (what follows the plan), killed after
+// `delay_us`.
 long move_in_child(const fs::path& root, const RebasePlan& plan, const SpecFileMap& next, const SpecFileMap& base,
                    long delay_us) {
-    const auto started = std::chrono::steady_clock::now();
-    pid_t child = ::fork();
-    if (child < 0) std::abort();
-    if (child == 0) {
-        auto wc = WorkingCopy::open(root);
-        ::_exit(wc && wc->move_to(42, plan.updates, next, base) ? 0 : 1);
-    }
-    if (delay_us >= 0) {
-        std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
-        ::kill(child, SIGKILL);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
-        .count();
+    return run_in_child(
+        [&] {
+            auto wc = WorkingCopy::open(root);
+            return wc && wc->move_to(42, plan.updates, next, base);
+        },
+        delay_us);
 }
 
 TEST(WorkingCopyCrash, KilledRebaseKeepsBaseInfoWithItsTreeAndLosesNoEdit) {
