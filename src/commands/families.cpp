@@ -49,6 +49,4 @@ std::string command_path(std::string_view top_level, const cli::ArgMatches& matc
     return path;
 }
 
-int run_unavailable(Call& call) { throw Error(std::string(call.path()) + " is not available in this build"); }
-
 }  // namespace wm::commands

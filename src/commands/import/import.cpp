@@ -1,8 +1,7 @@
 // `wendlectl import …`: the family's rows and one handler per importer.
 //
-// A subcommand whose importer is not in this build keeps its grammar and runs
-// run_unavailable. Plugging an importer in is its handler here (a record read
-// and the importer named, see import_run.hpp) and that handler in its row.
+// Plugging an importer in is its handler here (a record read and the importer
+// named, see import_run.hpp) and that handler in its row.
 
 #include "import/import_run.hpp"
 #include "wm/commands/call.hpp"

@@ -2,11 +2,8 @@
 // The table of contents: the 51 top-level commands in the order help lists
 // them, each with its family's rows (family.hpp).
 //
-// Each family is defined in its own folder (src/commands/<name>/); a family
-// not built yet is a placeholder of the same name in src/commands/stubs/,
-// whose commands answer "{path} is not available in this build". Building a
-// family means deleting its placeholder and defining the function in the
-// family's folder: this list does not change.
+// Each family is defined in its own folder (src/commands/<name>/); this list
+// only names them.
 
 #include <array>
 #include <cstddef>
@@ -83,9 +80,5 @@ const CommandRow* find_row(std::string_view path);
 // The full path of the command that `matches` (a top-level command's parse
 // result) selected, e.g. "agent diagnostics list".
 std::string command_path(std::string_view top_level, const cli::ArgMatches& matches);
-
-// The handler of a command whose family is not part of this build: throws
-// "{path} is not available in this build" (exit code 1).
-int run_unavailable(Call& call);
 
 }  // namespace wm::commands
