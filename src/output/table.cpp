@@ -1,11 +1,9 @@
 #include "wm/output/table.hpp"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <optional>
 
 #include "reply_access.hpp"
+#include "wm/core/clock_time.hpp"
 #include "wm/core/json.hpp"
 #include "wm/core/unicode.hpp"
 #include "wm/core/utf8.hpp"
@@ -71,67 +69,13 @@ std::string json_field_text(const Json& item, std::string_view field) {
     return v == nullptr ? "-" : json_value_text(*v);
 }
 
-namespace {
-
-bool digits_at(std::string_view text, std::size_t at, std::size_t count, int& out) {
-    if (at + count > text.size()) return false;
-    out = 0;
-    for (std::size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        out = out * 10 + (text[i] - '0');
-    }
-    return true;
-}
-
-// "YYYY-MM-DDTHH:MM:SS[.fraction]+HH:MM" (or "-HH:MM") as the UTC second it
-// names, "YYYY-MM-DDTHH:MM:SSZ"; nullopt for any other shape.
-std::optional<std::string> utc_from_offset_time(std::string_view text) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (!digits_at(text, 0, 4, year) || text[4] != '-' || !digits_at(text, 5, 2, month) || text[7] != '-' ||
-        !digits_at(text, 8, 2, day) || !digits_at(text, 11, 2, hour) || text[13] != ':' ||
-        !digits_at(text, 14, 2, minute) || text[16] != ':' || !digits_at(text, 17, 2, second)) {
-        return std::nullopt;
-    }
-    std::size_t at = 19;
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        const std::size_t first = at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-        if (at == first) return std::nullopt;
-    }
-    if (at + 6 != text.size() || (text[at] != '+' && text[at] != '-') || text[at + 3] != ':') return std::nullopt;
-    int offset_hours = 0, offset_minutes = 0;
-    if (!digits_at(text, at + 1, 2, offset_hours) || !digits_at(text, at + 4, 2, offset_minutes) ||
-        offset_hours > 23 || offset_minutes > 59) {
-        return std::nullopt;
-    }
-    const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
-                                           std::chrono::day(static_cast<unsigned>(day))};
-    if (!date.ok() || hour > 23 || minute > 59 || second > 60) return std::nullopt;
-    const int sign = text[at] == '+' ? 1 : -1;
-    const std::chrono::sys_seconds local = std::chrono::sys_days(date) + std::chrono::hours(hour) +
-                                           std::chrono::minutes(minute) + std::chrono::seconds(second);
-    const std::chrono::sys_seconds utc =
-        local - sign * (std::chrono::hours(offset_hours) + std::chrono::minutes(offset_minutes));
-    const auto days = std::chrono::floor<std::chrono::days>(utc);
-    const std::chrono::year_month_day utc_date{days};
-    const std::chrono::hh_mm_ss<std::chrono::seconds> clock{utc - days};
-    if (static_cast<int>(utc_date.year()) < 0 || static_cast<int>(utc_date.year()) > 9999) return std::nullopt;
-    char out[32];
-    std::snprintf(out, sizeof out, "%04d-%02u-%02uT%02ld:%02ld:%02ldZ", static_cast<int>(utc_date.year()),
-                  static_cast<unsigned>(utc_date.month()), static_cast<unsigned>(utc_date.day()),
-                  static_cast<long>(clock.hours().count()), static_cast<long>(clock.minutes().count()),
-                  static_cast<long>(clock.seconds().count()));
-    return std::string(out);
-}
-
-}  // namespace
-
 std::string json_timestamp_text(const Json& item, std::string_view field) {
     std::string text = json_field_text(item, field);
     if (text.size() >= 20 && text[10] == 'T' && (static_cast<unsigned char>(text[19]) & 0xC0) != 0x80) {
         // A time with a zone offset is shown in UTC, so that "Z" stays true.
-        if (std::optional<std::string> utc = utc_from_offset_time(text)) return *utc;
+        if (text.back() != 'Z' && text.back() != 'z') {
+            if (Result<ClockTime> time = parse_rfc3339(text)) return format_timestamp({time->seconds, 0});
+        }
         return text.substr(0, 19) + "Z";
     }
     return text;

@@ -1,9 +1,9 @@
-#include "wm/plugins/clock_time.hpp"
+#include "wm/core/clock_time.hpp"
 
 #include <chrono>
 #include <cstdio>
 
-namespace wm::plugins {
+namespace wm {
 
 namespace {
 
@@ -150,12 +150,6 @@ Result<ClockTime> parse_rfc3339(std::string_view text) {
     return ClockTime{seconds, static_cast<std::int32_t>(nanos)};
 }
 
-Expected<ClockTime> parse_default_time(std::string_view text) {
-    auto parsed = parse_rfc3339(text);
-    if (!parsed) return PluginError::invalid_request("default_time " + std::string(text) + ": " + parsed.error());
-    return *parsed;
-}
-
 std::string format_timestamp(const ClockTime& time) {
     std::int64_t days = time.seconds / 86400;
     std::int64_t rest = time.seconds % 86400;
@@ -179,4 +173,4 @@ std::string format_timestamp(const ClockTime& time) {
     return out;
 }
 
-}  // namespace wm::plugins
+}  // namespace wm
