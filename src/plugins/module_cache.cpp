@@ -1,7 +1,6 @@
 #include "module_cache.hpp"
 
 #include <fcntl.h>
-#include <openssl/sha.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "sha256.hpp"
 #include "wm/core/io_error.hpp"
 #include "wm/core/unique_file.hpp"
 
@@ -79,7 +79,7 @@ std::optional<std::vector<std::uint8_t>> read_cache_file(const fs::path& file, c
     if (std::memcmp(data.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
     if (std::memcmp(data.data() + 8, id.digest.data(), 32) != 0) return std::nullopt;
     std::uint8_t digest[32];
-    SHA256(data.data() + kHeaderSize, data.size() - kHeaderSize, digest);
+    sha256(data.data() + kHeaderSize, data.size() - kHeaderSize, digest);
     if (std::memcmp(data.data() + 40, digest, 32) != 0) return std::nullopt;
     data.erase(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(kHeaderSize));
     return data;
@@ -90,7 +90,7 @@ std::optional<PluginError> write_cache_file(const fs::path& dir, const fs::path&
     std::uint8_t header[kHeaderSize];
     std::memcpy(header, kMagic, sizeof kMagic);
     std::memcpy(header + 8, id.digest.data(), 32);
-    SHA256(serialized.data(), serialized.size(), header + 40);
+    sha256(serialized.data(), serialized.size(), header + 40);
 
     // A name left behind by an earlier process is skipped: the file is only
     // ever created new, never opened as it is.

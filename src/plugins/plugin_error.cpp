@@ -1,14 +1,14 @@
 #include "wm/plugins/plugin_error.hpp"
 
-#include <openssl/sha.h>
-
 #include <cstring>
+
+#include "sha256.hpp"
 
 namespace wm::plugins {
 
 ModuleId ModuleId::of(std::span<const std::uint8_t> bytes) {
     ModuleId id;
-    SHA256(bytes.data(), bytes.size(), id.digest.data());
+    detail::sha256(bytes.data(), bytes.size(), id.digest.data());
     return id;
 }
 
