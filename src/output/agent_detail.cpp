@@ -12,11 +12,7 @@ namespace {
 // Every label is padded to the longest one the view can show.
 constexpr std::size_t kLabelWidth = 16;  // "pending approval"
 
-const Json& member_or_null(const Json& item, std::string_view key) {
-    static const Json null_value;
-    const Json* value = json::member(item, key);
-    return value != nullptr ? *value : null_value;
-}
+using detail::member_or_null;
 
 bool present_and_not_null(const Json& item, std::string_view key) {
     const Json* value = json::member(item, key);

@@ -15,16 +15,11 @@ namespace wm::output {
 namespace {
 
 using detail::join;
+using detail::member_or_null;
 
 const Json& null_value() {
     static const Json null;
     return null;
-}
-
-// The member, or null when it is missing or `value` is not an object.
-const Json& member_or_null(const Json& value, std::string_view key) {
-    const Json* m = json::member(value, key);
-    return m == nullptr ? null_value() : *m;
 }
 
 const Json& path_or_null(const Json& value, std::initializer_list<std::string_view> keys) {

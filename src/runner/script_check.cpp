@@ -175,7 +175,8 @@ private:
         if (!is_bracketed(t_, options, "{")) return;
         auto button = object_literal_string(t_, options.begin, "button");
         if (button && *button != "left" && *button != "right" && *button != "middle") {
-            add(line, "click: unknown button " + quoted(*button) + " (expected \"left\", \"right\", or \"middle\")");
+            add(line,
+                "click: unknown button " + wm::quoted(*button) + " (expected \"left\", \"right\", or \"middle\")");
         }
     }
 

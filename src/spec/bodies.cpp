@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "wm/core/json.hpp"
 #include "wm/core/quoted.hpp"
 #include "wm/core/segments.hpp"
 #include "wm/spec/bodies.hpp"
@@ -22,11 +23,6 @@ constexpr std::array<std::string_view, 6> kTemplateKeys = {"agentKind", "usableB
                                                            "params",    "instances", "alerts"};
 constexpr std::array<std::string_view, 1> kUsableByKeys = {"teams"};
 
-const Json* find(const Json& table, const char* key) {
-    auto it = table.find(key);
-    return it == table.end() ? nullptr : &*it;
-}
-
 // Reads `value` as T with the typed reader; a failure is "{prefix}{text}".
 template <class T>
 Result<T> read_typed(const Json& value, const std::string& prefix) {
@@ -37,11 +33,11 @@ Result<T> read_typed(const Json& value, const std::string& prefix) {
 
 // Teams of `usableBy`: none when absent; a table holding only `teams`.
 Result<std::vector<std::string>> read_usable_by(const Json& body) {
-    const Json* usable_by = find(body, "usableBy");
+    const Json* usable_by = json::member(body, "usableBy");
     if (usable_by == nullptr) return std::vector<std::string>{};
     auto checked = check_table_keys(*usable_by, kUsableByKeys);
     if (!checked) return fail(checked.error());
-    const Json* teams = find(*usable_by, "teams");
+    const Json* teams = json::member(*usable_by, "teams");
     if (teams == nullptr) return std::vector<std::string>{};
     return read_typed<std::vector<std::string>>(*teams, "usableBy.teams: ");
 }
@@ -64,7 +60,7 @@ std::map<std::string, std::string> merged(const std::map<std::string, std::strin
 }  // namespace
 
 Result<AgentKind> read_agent_kind(const Json& body) {
-    const Json* value = body.is_object() ? find(body, "agentKind") : nullptr;
+    const Json* value = json::member(body, "agentKind");
     if (value == nullptr || !value->is_string()) return fail("missing agentKind");
     const auto& text = value->get_ref<const std::string&>();
     auto kind = agent_kind_from_name(text);
@@ -80,7 +76,7 @@ Result<Layer> read_layer(const Json& body) {
     Layer layer;
 
     // A whole number in the signed 64-bit range; floats never count.
-    const Json* precedence = find(body, "precedence");
+    const Json* precedence = json::member(body, "precedence");
     if (precedence == nullptr || !precedence->is_number_integer())
         return fail("missing or non-integer precedence");
     if (precedence->is_number_unsigned()) {
@@ -95,7 +91,7 @@ Result<Layer> read_layer(const Json& body) {
     if (!kind) return fail(kind.error());
     layer.agent_kind = *kind;
 
-    if (const Json* versions = find(body, "agentVersions")) {
+    if (const Json* versions = json::member(body, "agentVersions")) {
         if (!versions->is_string()) return fail("agentVersions must be a string");
         const auto& text = versions->get_ref<const std::string&>();
         auto requirement = VersionReq::parse(text);
@@ -103,13 +99,13 @@ Result<Layer> read_layer(const Json& body) {
         layer.agent_versions = AgentVersions{text, std::move(*requirement)};
     }
 
-    const Json* selector = find(body, "selector");
+    const Json* selector = json::member(body, "selector");
     if (selector == nullptr) return fail("missing selector (use selector = {} for every host)");
     auto parsed = LabelSelector::from_value(*selector);
     if (!parsed) return fail("selector: " + parsed.error());
     layer.selector = std::move(*parsed);
 
-    if (const Json* tags = find(body, "tags")) {
+    if (const Json* tags = json::member(body, "tags")) {
         if (!tags->is_object()) return fail("tags must be a table");
         for (const auto& [key, value] : tags->items()) {
             if (!value.is_string()) return fail("tags." + key + " must be a string");
@@ -117,7 +113,7 @@ Result<Layer> read_layer(const Json& body) {
         }
     }
 
-    if (const Json* from_labels = find(body, "tagsFromLabels")) {
+    if (const Json* from_labels = json::member(body, "tagsFromLabels")) {
         auto read = read_value<std::map<std::string, std::string>>(*from_labels);
         if (!read) return fail("tagsFromLabels: " + read.error().message() + " (a table of tag name = label key)");
         layer.tags_from_labels = std::move(*read);
@@ -126,7 +122,7 @@ Result<Layer> read_layer(const Json& body) {
         if (layer.tags.contains(key)) return fail("tag " + key + " is both in tags and tagsFromLabels");
     }
 
-    if (const Json* upgrade = find(body, "upgradeTo")) {
+    if (const Json* upgrade = json::member(body, "upgradeTo")) {
         if (!upgrade->is_string()) return fail("upgradeTo must be a string");
         if (layer.agent_kind != AgentKind::ElasticAgent) return fail("upgradeTo is for elastic-agent layers");
         const auto& text = upgrade->get_ref<const std::string&>();
@@ -134,23 +130,23 @@ Result<Layer> read_layer(const Json& body) {
         layer.upgrade_to = text;
     }
 
-    if (const Json* defaults = find(body, "useDefaults")) {
+    if (const Json* defaults = json::member(body, "useDefaults")) {
         auto read = read_typed<UseDefaults>(*defaults, "useDefaults: ");
         if (!read) return fail(read.error());
         layer.use_defaults = std::move(*read);
     }
-    if (const Json* uses = find(body, "uses")) {
+    if (const Json* uses = json::member(body, "uses")) {
         auto read = read_typed<std::map<std::string, Use>>(*uses, "uses: ");
         if (!read) return fail(read.error());
         layer.uses = std::move(*read);
     }
-    if (const Json* routes = find(body, "routes")) {
+    if (const Json* routes = json::member(body, "routes")) {
         auto read = read_typed<std::vector<std::string>>(*routes, "routes: ");
         if (!read) return fail(read.error());
         layer.routes = std::move(*read);
     }
 
-    auto instances = read_layer_instances(find(body, "instances"));
+    auto instances = read_layer_instances(json::member(body, "instances"));
     if (!instances) return fail(instances.error());
     layer.instances = std::move(*instances);
     return layer;
@@ -166,7 +162,7 @@ Result<Route> read_route(const Json& body) {
     auto teams = read_usable_by(body);
     if (!teams) return fail(teams.error());
     route.usable_by = std::move(*teams);
-    const Json* output = find(body, "output");
+    const Json* output = json::member(body, "output");
     if (output == nullptr || !output->is_object()) return fail("route needs an [spec.output] table");
     route.output = *output;
     return route;
@@ -180,16 +176,16 @@ Result<Template> read_template(const Json& body) {
     if (!kind) return fail(kind.error());
     tmpl.agent_kind = *kind;
 
-    if (const Json* use_tag = find(body, "useTag")) {
+    if (const Json* use_tag = json::member(body, "useTag")) {
         if (!use_tag->is_string()) return fail("useTag must be a string");
         tmpl.use_tag = use_tag->get<std::string>();
     }
-    if (const Json* params = find(body, "params")) {
+    if (const Json* params = json::member(body, "params")) {
         auto read = read_typed<std::map<std::string, Param>>(*params, "params: ");
         if (!read) return fail(read.error());
         tmpl.params = std::move(*read);
     }
-    if (const Json* alerts = find(body, "alerts")) {
+    if (const Json* alerts = json::member(body, "alerts")) {
         auto read = read_typed<std::map<std::string, Alert>>(*alerts, "alerts: ");
         if (!read) return fail(read.error());
         tmpl.alerts = std::move(*read);
@@ -198,7 +194,7 @@ Result<Template> read_template(const Json& body) {
     if (!teams) return fail(teams.error());
     tmpl.usable_by = std::move(*teams);
 
-    auto instances = read_template_instances(find(body, "instances"));
+    auto instances = read_template_instances(json::member(body, "instances"));
     if (!instances) return fail(instances.error());
     tmpl.instances = std::move(*instances);
     return tmpl;

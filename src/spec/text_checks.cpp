@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "validate/char_classes.hpp"
 #include "wm/core/quoted.hpp"
 #include "wm/core/unicode.hpp"
 #include "wm/core/utf8.hpp"
@@ -26,8 +27,8 @@ std::string host_form(std::string_view text) {
     return ascii_lower(t);
 }
 
-bool is_ascii_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using char_classes::is_ascii_digit;
+using char_classes::is_ascii_letter;
 
 const char* kTzdataPath = "/usr/share/zoneinfo/tzdata.zi";
 
@@ -88,11 +89,11 @@ bool is_bcp47_tag(std::string_view text) {
         if (first) {
             if (sub.size() < 2 || sub.size() == 4 || sub.size() > 8) return false;
             for (char c : sub)
-                if (!is_ascii_alpha(c)) return false;
+                if (!is_ascii_letter(c)) return false;
         } else {
             if (sub.empty() || sub.size() > 8) return false;
             for (char c : sub)
-                if (!is_ascii_alpha(c) && !is_ascii_digit(c)) return false;
+                if (!is_ascii_letter(c) && !is_ascii_digit(c)) return false;
         }
         first = false;
         if (dash == std::string_view::npos) return true;

@@ -8,10 +8,6 @@ namespace wm::importers {
 
 namespace {
 
-bool ends_with(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 bool is_word_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -70,15 +66,15 @@ bool is_credential_key(std::string_view key) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (c == '-') c = '_';
     }
-    if (ends_with(k, "_file") || ends_with(k, "_path")) return false;
+    if (k.ends_with("_file") || k.ends_with("_path")) return false;
     static constexpr std::array<std::string_view, 13> kNames = {
         "password", "passwd",  "token",   "secret",     "api_key", "apikey",          "authorization",
         "secret_key", "secret_access_key", "key_pwd", "key_pass", "cloud_auth", "sasl_jaas_config"};
     for (std::string_view name : kNames) {
         if (k == name) return true;
     }
-    return ends_with(k, "password") || ends_with(k, "passphrase") || ends_with(k, "_secret") ||
-           ends_with(k, "_token") || ends_with(k, "_api_key");
+    return k.ends_with("password") || k.ends_with("passphrase") || k.ends_with("_secret") ||
+           k.ends_with("_token") || k.ends_with("_api_key");
 }
 
 bool is_credential_reference(std::string_view value) {

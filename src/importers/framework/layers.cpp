@@ -23,10 +23,6 @@ std::string_view trim_trailing_slashes(std::string_view text) {
     return text;
 }
 
-bool ends_with(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // The last component of a "/"-separated path, "." pieces and trailing "/"
 // skipped; none for an empty path, a root or a path ending in "..".
 std::optional<std::string_view> last_component(std::string_view path) {
@@ -175,7 +171,7 @@ void dedupe_layer_paths(std::vector<LayerTarget>& targets) {
         };
         while (taken()) {
             std::string_view path = target.path;
-            if (ends_with(path, ".toml")) path.remove_suffix(5);
+            if (path.ends_with(".toml")) path.remove_suffix(5);
             target.path = std::string(path) + "-2.toml";
             target.name += "-2";
         }

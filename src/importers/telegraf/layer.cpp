@@ -29,10 +29,6 @@ bool is_plugin_name(std::string_view name) {
     return true;
 }
 
-bool ends_with(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 class LayerWalk {
 public:
     Json instances = Json::object();
@@ -81,7 +77,7 @@ private:
             std::string key = slug.empty() ? base : base + "." + slug;
             std::string counter_prefix = slug.empty() ? std::string() : slug + "-";
             for (int n = 2; instances.contains(key); ++n) key = base + "." + counter_prefix + std::to_string(n);
-            if (!slug.empty() && !ends_with(key, slug))
+            if (!slug.empty() && !key.ends_with(slug))
                 warnings.push_back(key + ": alias " + *alias + " was taken; renamed");
             add_instance(key, std::move(options));
         }

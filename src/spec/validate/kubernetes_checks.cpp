@@ -5,12 +5,15 @@
 #include <charconv>
 #include <system_error>
 
+#include "char_classes.hpp"
+
 namespace wm::spec {
 
 namespace {
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using char_classes::is_ascii_digit;
+using char_classes::is_ascii_letter;
+
 bool is_label_char(char c) { return (c >= 'a' && c <= 'z') || is_ascii_digit(c) || c == '-'; }
 
 // A piece of a DNS name: at most 63 bytes, may be empty.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "char_classes.hpp"
 #include "wm/core/names.hpp"
 #include "wm/core/quoted.hpp"
 #include "wm/core/unicode.hpp"
@@ -12,8 +13,8 @@ namespace wm::spec {
 
 namespace {
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using char_classes::is_ascii_digit;
+using char_classes::is_ascii_letter;
 
 bool is_scalar_value(const Json& value) { return value.is_boolean() || value.is_number() || value.is_string(); }
 

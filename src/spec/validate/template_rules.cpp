@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "char_classes.hpp"
 #include "wm/core/duration.hpp"
 #include "wm/core/names.hpp"
 #include "wm/core/quoted.hpp"
@@ -38,17 +39,12 @@ constexpr std::size_t kMaxUseNameBytes = 63;
 constexpr std::size_t kMaxParamNameBytes = 63;
 constexpr std::size_t kMaxAlertNameBytes = 128;
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using char_classes::is_ascii_digit;
+using char_classes::is_ascii_letter;
 bool is_lower_or_digit(char c) { return (c >= 'a' && c <= 'z') || is_ascii_digit(c); }
 
-// [A-Za-z_][A-Za-z0-9_]*
-bool is_identifier(std::string_view text) {
-    return is_word_identifier(text) && !is_ascii_digit(text.front());
-}
-
 // An identifier not beginning with "__" ("_" alone is one).
-bool is_label_style_key(std::string_view text) { return is_identifier(text) && !text.starts_with("__"); }
+bool is_label_style_key(std::string_view text) { return char_classes::is_plain_identifier(text) && !text.starts_with("__"); }
 
 // The label names that rendered rules and the marker series use themselves.
 bool is_reserved_tag(std::string_view text) {

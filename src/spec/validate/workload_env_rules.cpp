@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "char_classes.hpp"
 #include "workload_rules.hpp"
 #include "wm/core/quoted.hpp"
 #include "wm/spec/diagnostic.hpp"
@@ -13,15 +14,6 @@
 namespace wm::spec::workload_rules {
 
 namespace {
-
-bool is_identifier(std::string_view name) {
-    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-    if (name.empty() || !letter(name.front())) return false;
-    for (char c : name) {
-        if (!letter(c) && !(c >= '0' && c <= '9')) return false;
-    }
-    return true;
-}
 
 bool has_reserved_prefix(std::string_view name) {
     return name.starts_with("VECTOR_") || name.starts_with("WENDLEMARCH_") || name.starts_with("LD_");
@@ -60,7 +52,7 @@ std::optional<std::string> source_problem(const WorkloadEnv& env) {
 void check_env(std::string_view file, const std::vector<WorkloadEnv>& env, Findings& findings) {
     std::set<std::string, std::less<>> names;
     for (const WorkloadEnv& entry : env) {
-        if (!is_identifier(entry.name) || !names.insert(entry.name).second) {
+        if (!char_classes::is_plain_identifier(entry.name) || !names.insert(entry.name).second) {
             add_finding(findings, file, "workload.env", "env name " + quoted(entry.name) + " must be a unique identifier",
                         "spec.env");
         } else if (has_reserved_prefix(entry.name)) {
