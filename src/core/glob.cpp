@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "ascii_case.hpp"
 #include "wm/core/utf8.hpp"
 
 namespace wm {
@@ -78,7 +79,7 @@ Result<Glob> Glob::compile(std::string_view pattern) {
 
 namespace {
 
-char32_t ascii_lower(char32_t c) { return (c >= U'A' && c <= U'Z') ? c + 32 : c; }
+using detail::ascii_lower;
 
 // The other ASCII case of a letter, or nothing.
 std::optional<char32_t> ascii_counterpart(char32_t c) {

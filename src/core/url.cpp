@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "ascii_case.hpp"
 #include "wm/core/utf8.hpp"
 
 namespace wm {
@@ -19,7 +20,7 @@ constexpr char32_t kEof = 0xFFFFFFFF;
 bool is_ascii_alpha(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
 bool is_ascii_hex(char32_t c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-char32_t ascii_lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+using detail::ascii_lower;
 int hex_value(char32_t c) {
     if (is_ascii_digit(c)) return static_cast<int>(c - '0');
     return static_cast<int>(ascii_lower(c) - 'a' + 10);

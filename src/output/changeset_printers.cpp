@@ -87,8 +87,6 @@ const std::vector<TableColumn> kReviewColumns = {
     {"AS", "acting_teams"},   {"AT", "created_at"},     {"COMMENT", "comment"},
 };
 
-TextView line_view(std::string line) { return TextView{{std::move(line)}}; }
-
 }  // namespace
 
 std::string format_changeset_validation(const Json& change_set, bool passed) {

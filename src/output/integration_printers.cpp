@@ -14,6 +14,7 @@
 
 namespace wm::output {
 
+using detail::compact_member;
 using detail::member_or_null;
 
 namespace {
@@ -79,11 +80,6 @@ const std::vector<TableColumn> kWorkloadColumns = {{"NAME", "name"},       {"STA
                                                    {"APPLIED", "applied"}, {"READY", "ready"},
                                                    {"REMOVED", "removed"}};
 constexpr std::size_t kWorkloadReasonColumn = 2;
-
-// The compact JSON text of a member, "null" when it is missing.
-std::string compact_member(const Json& value, std::string_view key) {
-    return detail::compact_or_null(json::member(value, key));
-}
 
 // The value at `keys` as a count: any JSON integer in the signed 64-bit
 // range, else 0.

@@ -50,6 +50,11 @@ inline std::string compact_or_null(const Json* value) {
     return value == nullptr ? std::string("null") : json::to_compact(*value);
 }
 
+// The compact JSON text of a member, "null" when it is missing.
+inline std::string compact_member(const Json& value, std::string_view key) {
+    return compact_or_null(json::member(value, key));
+}
+
 // The string of a member, or `fallback`.
 inline std::string string_or(const Json* value, std::string_view fallback) {
     if (value != nullptr && value->is_string()) return value->get<std::string>();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "reply_access.hpp"
 #include "wm/core/json.hpp"
 #include "wm/output/table.hpp"
 #include "wm/output/views.hpp"
@@ -12,15 +13,12 @@ namespace wm::output {
 
 namespace {
 
-std::string number_text(const Json& value, std::string_view key) {
-    const Json* member = json::member(value, key);
-    return member != nullptr ? json::to_compact(*member) : std::string("null");
-}
+using detail::compact_member;
 
 std::string status_header(const Json& status) {
-    std::string line = "base r" + number_text(status, "base_revision");
+    std::string line = "base r" + compact_member(status, "base_revision");
     if (const Json* change_set = json::object_member(status, "change_set")) {
-        line += ", change set CS-" + number_text(*change_set, "number");
+        line += ", change set CS-" + compact_member(*change_set, "number");
         if (auto state = json::string_member(*change_set, "state")) {
             line += " (" + std::string(*state) + " when last submitted)";
         }
@@ -38,7 +36,7 @@ std::string_view marker(std::string_view change) {
 
 void print_pull_result(const OutputContext& ctx, const Json& result) {
     show(ctx, result, [](const Json& r) {
-        return TextView{{"r" + number_text(r, "revision") + ": " + number_text(r, "files") + " files in " +
+        return TextView{{"r" + compact_member(r, "revision") + ": " + compact_member(r, "files") + " files in " +
                          std::string(json::string_member(r, "dir").value_or(""))}};
     });
 }
@@ -98,9 +96,9 @@ void print_file_text(const OutputContext& ctx, std::string_view text) {
 void print_rebase_result(const OutputContext& ctx, const Json& result) {
     show(ctx, result, [](const Json& r) {
         if (json::member(r, "from") == nullptr)
-            return RawView{"already at the latest revision r" + number_text(r, "revision") + "\n"};
+            return RawView{"already at the latest revision r" + compact_member(r, "revision") + "\n"};
         const Json* changed = json::array_member(r, "changed");
-        RawView view{format_field_lines({{"rebased", "r" + number_text(r, "from") + " \u2192 r" + number_text(r, "revision")},
+        RawView view{format_field_lines({{"rebased", "r" + compact_member(r, "from") + " \u2192 r" + compact_member(r, "revision")},
                                          {"files updated", std::to_string(changed != nullptr ? changed->size() : 0)}})};
         if (const Json* conflicts = json::array_member(r, "conflicts")) {
             for (const Json& path : *conflicts) {

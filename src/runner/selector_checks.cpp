@@ -165,7 +165,7 @@ void check_selector_value(const ScriptTokens& tokens, TokenRange selector, std::
         if (call.files != nullptr) {
             auto image = object_literal_string(tokens, selector.begin, "image");
             if (image && std::find(call.files->begin(), call.files->end(), *image) == call.files->end()) {
-                messages.push_back(line_message(line, quoted(*image) + " is not one of the test's files"));
+                messages.push_back(line_message(line, wm::quoted(*image) + " is not one of the test's files"));
             }
         }
         return;

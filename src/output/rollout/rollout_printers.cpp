@@ -26,8 +26,6 @@ ListView row_view(const Json& reply, std::vector<std::string> headers, Row&& row
     return view;
 }
 
-TextView line_view(std::string line) { return TextView{{std::move(line)}}; }
-
 }  // namespace
 
 ListingTable rollout_listing() {

@@ -24,7 +24,7 @@ namespace {
 constexpr std::uint32_t kMaxTargets = 20000;
 constexpr std::uint32_t kMaxRemovedPercent = 100;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using char_classes::is_ascii_digit;
 
 enum class SourceKind { None, Query, Push, Hosts };
 
@@ -126,7 +126,7 @@ bool is_ipv4_cidr(std::string_view text) {
         if (part.empty() || part.size() > 3 || (part.size() > 1 && part.front() == '0')) return false;
         int value = 0;
         for (char c : part) {
-            if (!is_digit(c)) return false;
+            if (!is_ascii_digit(c)) return false;
             value = value * 10 + (c - '0');
         }
         if (value > 255 || ++parts > 4) return false;
@@ -135,7 +135,8 @@ bool is_ipv4_cidr(std::string_view text) {
     }
     if (parts != 4) return false;
     if (prefix.starts_with('+')) prefix.remove_prefix(1);
-    if (prefix.empty() || !std::all_of(prefix.begin(), prefix.end(), is_digit)) return false;
+    const auto digit = [](char c) { return is_ascii_digit(c); };
+    if (prefix.empty() || !std::all_of(prefix.begin(), prefix.end(), digit)) return false;
     std::size_t significant = prefix.find_first_not_of('0');
     if (significant == std::string_view::npos) return true;  // all zeros: /0
     prefix.remove_prefix(significant);

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "char_classes.hpp"
 #include "workload_rules.hpp"
 #include "wm/core/quoted.hpp"
 #include "wm/core/unicode.hpp"
@@ -25,7 +26,7 @@ constexpr std::array<std::string_view, 4> kReservedMountDirectories = {"/etc/vec
 constexpr std::string_view kReservedMountList = "/etc/vector, /var/lib/vector, /var/run/secrets, /tmp";
 constexpr std::array<std::string_view, 4> kReservedVolumeNames = {"tmp", "data", "identity", "bootstrap"};
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using char_classes::is_ascii_digit;
 
 // The scrape durations a pod monitor takes: one or more groups of digits and
 // a unit (ms, h, m or s), nothing else: no sign, fraction, space or bare number.
@@ -34,7 +35,7 @@ bool is_scrape_duration(std::string_view text) {
     if (text.empty()) return false;
     while (pos < text.size()) {
         std::size_t digits = pos;
-        while (pos < text.size() && is_digit(text[pos])) ++pos;
+        while (pos < text.size() && is_ascii_digit(text[pos])) ++pos;
         if (pos == digits || pos == text.size()) return false;
         if (text.substr(pos, 2) == "ms") {
             pos += 2;

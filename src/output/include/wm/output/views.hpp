@@ -55,6 +55,9 @@ struct TextView {
     std::vector<std::string> lines;
 };
 
+// The view of one line.
+inline TextView line_view(std::string line) { return TextView{{std::move(line)}}; }
+
 // Text written exactly as built (a file's content, made visible or not by the
 // printer).
 struct RawView {
