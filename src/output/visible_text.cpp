@@ -34,10 +34,17 @@ void append_escape(std::string& out, char32_t c) {
     out += '}';
 }
 
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+enum class Form {
+    Line,           // every character of the list escaped
+    Lines,          // line feeds, tabs and a carriage return before a line feed kept
+    ReplacedLines,  // line feeds and tabs kept, the rest of the list U+FFFD
+};
+
 // Writes the visible form of `text` to `out` (when given) and adds its width
-// to `width`. With `keep_lines`, line feeds, tabs and a carriage return right
-// before a line feed stay as they are.
-void render(std::string_view text, bool keep_lines, std::string* out, std::size_t& width) {
+// to `width`.
+void render(std::string_view text, Form form, std::string* out, std::size_t& width) {
     std::size_t run_start = 0;
     std::size_t pos = 0;
     auto flush_run = [&] {
@@ -52,10 +59,10 @@ void render(std::string_view text, bool keep_lines, std::string* out, std::size_
             continue;
         }
         const utf8::Decoded d = utf8::decode(text, pos);
-        const bool kept = d.ok && (!is_escaped(d.code_point) ||
-                                   (keep_lines && (d.code_point == '\n' || d.code_point == '\t' ||
-                                                   (d.code_point == '\r' && pos + 1 < text.size() &&
-                                                    text[pos + 1] == '\n'))));
+        const bool layout = d.code_point == '\n' || d.code_point == '\t' ||
+                            (form == Form::Lines && d.code_point == '\r' && pos + 1 < text.size() &&
+                             text[pos + 1] == '\n');
+        const bool kept = d.ok && (!is_escaped(d.code_point) || (form != Form::Line && layout));
         if (kept) {
             pos += d.length;
             ++width;
@@ -63,6 +70,13 @@ void render(std::string_view text, bool keep_lines, std::string* out, std::size_
         }
         flush_run();
         escape.clear();
+        if (form == Form::ReplacedLines) {
+            if (out != nullptr) out->append(kReplacementCharacter);
+            ++width;
+            pos += d.length;
+            run_start = pos;
+            continue;
+        }
         if (d.ok) {
             append_escape(escape, d.code_point);
         } else {
@@ -78,27 +92,26 @@ void render(std::string_view text, bool keep_lines, std::string* out, std::size_
     flush_run();
 }
 
+std::string rendered(std::string_view text, Form form) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t width = 0;
+    render(text, form, &out, width);
+    return out;
+}
+
 }  // namespace
 
 void append_visible_text(std::string& out, std::string_view text) {
     std::size_t width = 0;
-    render(text, false, &out, width);
+    render(text, Form::Line, &out, width);
 }
 
-std::string visible_text(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    append_visible_text(out, text);
-    return out;
-}
+std::string visible_text(std::string_view text) { return rendered(text, Form::Line); }
 
-std::string visible_lines(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t width = 0;
-    render(text, true, &out, width);
-    return out;
-}
+std::string visible_lines(std::string_view text) { return rendered(text, Form::Lines); }
+
+std::string lines_with_controls_replaced(std::string_view text) { return rendered(text, Form::ReplacedLines); }
 
 std::string file_text_for_stdout(const OutputContext& ctx, std::string_view text) {
     return ctx.stdout_is_terminal ? visible_lines(text) : std::string(text);
@@ -106,7 +119,7 @@ std::string file_text_for_stdout(const OutputContext& ctx, std::string_view text
 
 std::size_t visible_width(std::string_view text) {
     std::size_t width = 0;
-    render(text, false, nullptr, width);
+    render(text, Form::Line, nullptr, width);
     return width;
 }
 

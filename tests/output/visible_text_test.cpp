@@ -58,6 +58,26 @@ TEST(VisibleText, BlocksKeepTheirLinesAndTabs) {
     EXPECT_EQ(visible_lines("a\rb\x1b[2J\u202e\xff\n\r"), "a\\rb\\x1b[2J\\u{202e}\\xff\n\\r");
 }
 
+TEST(VisibleText, ReplacedLinesKeepLineFeedsAndTabsOnly) {
+    struct Case {
+        std::string_view text;
+        std::string_view shown;
+    };
+    const Case cases[] = {
+        {"caf\u00e9\n\tx\n", "caf\u00e9\n\tx\n"},
+        // A carriage return goes even before a line feed; so do C1 controls
+        // and direction overrides.
+        {"a\r\nb\rc", "a\uFFFD\nb\uFFFDc"},
+        {"\u009b2J\u202eabc", "\uFFFD2J\uFFFDabc"},
+        // Bytes that are not UTF-8, a lone CSI byte among them.
+        {"a\x9b" "2J\xe2\x80", "a\uFFFD2J\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+        EXPECT_EQ(lines_with_controls_replaced(c.text), c.shown);
+    }
+}
+
 TEST(VisibleText, AConfigurationFileIsEscapedOnATerminalOnly) {
     // Piped or redirected, the file keeps its bytes; on a terminal its lines
     // stay and its escape sequences are shown.

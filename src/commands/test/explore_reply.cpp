@@ -105,25 +105,6 @@ std::string format_explore_snapshot(const Json& reply) {
     return out;
 }
 
-std::string terminal_safe_text(std::string_view text) {
-    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
-            out += kReplacement;
-        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-            out += kReplacement;
-            ++i;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 int print_explore_reply(const output::OutputContext& ctx, Json& reply, const std::optional<fs::path>& screenshot) {
     const std::optional<fs::path> written = save_explore_screenshot(ctx, reply, screenshot);
     if (ctx.json) {
@@ -131,7 +112,7 @@ int print_explore_reply(const output::OutputContext& ctx, Json& reply, const std
         ctx.print_json(reply);
     } else {
         const std::string text = format_explore_snapshot(reply);
-        ctx.write_str(ctx.stdout_is_terminal ? terminal_safe_text(text) : text);
+        ctx.write_str(ctx.stdout_is_terminal ? output::lines_with_controls_replaced(text) : text);
         if (written) ctx.println(visible_text("wrote " + display_path(*written)));
     }
     return trial_exit_code(reply);

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "wm/core/json_fwd.hpp"
 #include "wm/output/output_context.hpp"
@@ -26,15 +25,11 @@ std::optional<std::filesystem::path> save_explore_screenshot(const output::Outpu
 // lines is made visible; the title is quoted as a JSON string.
 std::string format_explore_snapshot(const Json& reply);
 
-// The text with C0 controls other than line feed and tab, DEL and C1
-// controls replaced by U+FFFD: what a page's text may show on a terminal.
-std::string terminal_safe_text(std::string_view text);
-
 // Saves the screenshot (before anything is printed), prints the reply and
 // gives the exit code: 0 when "result" is "passed", else 3. On a terminal
-// the target's text goes through terminal_safe_text; elsewhere, and under
-// --output json, it stays exact. JSON mode adds "screenshot_file" when a
-// file was written.
+// the target's text goes through output::lines_with_controls_replaced;
+// elsewhere, and under --output json, it stays exact. JSON mode adds
+// "screenshot_file" when a file was written.
 int print_explore_reply(const output::OutputContext& ctx, Json& reply,
                         const std::optional<std::filesystem::path>& screenshot);
 

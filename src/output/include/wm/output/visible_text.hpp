@@ -37,6 +37,12 @@ void append_visible_text(std::string& out, std::string_view text);
 // feeds and tabs are kept, and a carriage return right before a line feed.
 std::string visible_lines(std::string_view text);
 
+// A block of lines read as text rather than checked byte by byte (the text
+// of a page): line feeds and tabs are kept, and every other character of the
+// list above, a carriage return included, becomes U+FFFD, as does each
+// sequence of bytes that is not UTF-8.
+std::string lines_with_controls_replaced(std::string_view text);
+
 // File text (a configuration file, a diff, an environment file) bound for
 // standard output: as it is to a pipe or a file, so that it can be saved or
 // applied; on a terminal visible_lines(text).
