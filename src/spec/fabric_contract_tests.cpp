@@ -49,12 +49,12 @@ const RecordDef<FabricContractTest>& FabricContractTest::schema() {
     return def;
 }
 
-Result<SampleEvent> SampleEvent::deserialize(const Json& value) { return read_with_path<SampleEvent>(value); }
-Result<ExpectedOutcome> ExpectedOutcome::deserialize(const Json& value) {
-    return read_with_path<ExpectedOutcome>(value);
+Expected<SampleEvent> SampleEvent::deserialize(const Json& value) { return read_value<SampleEvent>(value); }
+Expected<ExpectedOutcome> ExpectedOutcome::deserialize(const Json& value) {
+    return read_value<ExpectedOutcome>(value);
 }
-Result<FabricContractTest> FabricContractTest::deserialize(const Json& value) {
-    return read_with_path<FabricContractTest>(value);
+Expected<FabricContractTest> FabricContractTest::deserialize(const Json& value) {
+    return read_value<FabricContractTest>(value);
 }
 
 }  // namespace wm::spec

@@ -79,16 +79,16 @@ const RecordDef<Destination>& Destination::schema() {
     return def;
 }
 
-Result<std::optional<DestinationTls>> DestinationTls::deserialize(const Json& value) {
-    return read_with_path<std::optional<DestinationTls>>(value);
+Expected<std::optional<DestinationTls>> DestinationTls::deserialize(const Json& value) {
+    return read_value<std::optional<DestinationTls>>(value);
 }
-Result<std::optional<DestinationAuth>> DestinationAuth::deserialize(const Json& value) {
-    return read_with_path<std::optional<DestinationAuth>>(value);
+Expected<std::optional<DestinationAuth>> DestinationAuth::deserialize(const Json& value) {
+    return read_value<std::optional<DestinationAuth>>(value);
 }
-Result<DestinationRing> DestinationRing::deserialize(const Json& value) {
-    return read_with_path<DestinationRing>(value);
+Expected<DestinationRing> DestinationRing::deserialize(const Json& value) {
+    return read_value<DestinationRing>(value);
 }
-Result<RetentionTier> RetentionTier::deserialize(const Json& value) { return read_with_path<RetentionTier>(value); }
-Result<Destination> Destination::deserialize(const Json& value) { return read_with_path<Destination>(value); }
+Expected<RetentionTier> RetentionTier::deserialize(const Json& value) { return read_value<RetentionTier>(value); }
+Expected<Destination> Destination::deserialize(const Json& value) { return read_value<Destination>(value); }
 
 }  // namespace wm::spec

@@ -23,6 +23,6 @@ const RecordDef<FabricMirror>& FabricMirror::schema() {
     return def;
 }
 
-Result<FabricMirror> FabricMirror::deserialize(const Json& value) { return read_with_path<FabricMirror>(value); }
+Expected<FabricMirror> FabricMirror::deserialize(const Json& value) { return read_value<FabricMirror>(value); }
 
 }  // namespace wm::spec

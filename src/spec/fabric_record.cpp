@@ -39,7 +39,7 @@ const RecordDef<Fabric>& Fabric::schema() {
     return def;
 }
 
-Result<FabricGateway> FabricGateway::deserialize(const Json& value) { return read_with_path<FabricGateway>(value); }
-Result<Fabric> Fabric::deserialize(const Json& value) { return read_with_path<Fabric>(value); }
+Expected<FabricGateway> FabricGateway::deserialize(const Json& value) { return read_value<FabricGateway>(value); }
+Expected<Fabric> Fabric::deserialize(const Json& value) { return read_value<Fabric>(value); }
 
 }  // namespace wm::spec

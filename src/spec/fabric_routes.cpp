@@ -68,10 +68,10 @@ const RecordDef<FabricRoute>& FabricRoute::schema() {
     return def;
 }
 
-Result<ClassifyMatch> ClassifyMatch::deserialize(const Json& value) { return read_with_path<ClassifyMatch>(value); }
-Result<ClassifyRule> ClassifyRule::deserialize(const Json& value) { return read_with_path<ClassifyRule>(value); }
-Result<RouteTarget> RouteTarget::deserialize(const Json& value) { return read_with_path<RouteTarget>(value); }
-Result<FabricRoute> FabricRoute::deserialize(const Json& value) { return read_with_path<FabricRoute>(value); }
+Expected<ClassifyMatch> ClassifyMatch::deserialize(const Json& value) { return read_value<ClassifyMatch>(value); }
+Expected<ClassifyRule> ClassifyRule::deserialize(const Json& value) { return read_value<ClassifyRule>(value); }
+Expected<RouteTarget> RouteTarget::deserialize(const Json& value) { return read_value<RouteTarget>(value); }
+Expected<FabricRoute> FabricRoute::deserialize(const Json& value) { return read_value<FabricRoute>(value); }
 
 std::string route_display_name(const FabricRoute& route, std::size_t index) {
     if (!route.name.empty()) return route.name;

@@ -44,9 +44,9 @@ const RecordDef<FabricStage>& FabricStage::schema() {
     return def;
 }
 
-Result<StageResources> StageResources::deserialize(const Json& value) {
-    return read_with_path<StageResources>(value);
+Expected<StageResources> StageResources::deserialize(const Json& value) {
+    return read_value<StageResources>(value);
 }
-Result<FabricStage> FabricStage::deserialize(const Json& value) { return read_with_path<FabricStage>(value); }
+Expected<FabricStage> FabricStage::deserialize(const Json& value) { return read_value<FabricStage>(value); }
 
 }  // namespace wm::spec

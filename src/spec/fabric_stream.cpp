@@ -95,15 +95,15 @@ const RecordDef<DataStream>& DataStream::schema() {
     return def;
 }
 
-Result<StreamHygiene> StreamHygiene::deserialize(const Json& value) { return read_with_path<StreamHygiene>(value); }
-Result<StreamIdentity> StreamIdentity::deserialize(const Json& value) {
-    return read_with_path<StreamIdentity>(value);
+Expected<StreamHygiene> StreamHygiene::deserialize(const Json& value) { return read_value<StreamHygiene>(value); }
+Expected<StreamIdentity> StreamIdentity::deserialize(const Json& value) {
+    return read_value<StreamIdentity>(value);
 }
-Result<QuarantineTarget> QuarantineTarget::deserialize(const Json& value) {
-    return read_with_path<QuarantineTarget>(value);
+Expected<QuarantineTarget> QuarantineTarget::deserialize(const Json& value) {
+    return read_value<QuarantineTarget>(value);
 }
-Result<MetricPolicy> MetricPolicy::deserialize(const Json& value) { return read_with_path<MetricPolicy>(value); }
-Result<LogContract> LogContract::deserialize(const Json& value) { return read_with_path<LogContract>(value); }
-Result<DataStream> DataStream::deserialize(const Json& value) { return read_with_path<DataStream>(value); }
+Expected<MetricPolicy> MetricPolicy::deserialize(const Json& value) { return read_value<MetricPolicy>(value); }
+Expected<LogContract> LogContract::deserialize(const Json& value) { return read_value<LogContract>(value); }
+Expected<DataStream> DataStream::deserialize(const Json& value) { return read_value<DataStream>(value); }
 
 }  // namespace wm::spec

@@ -30,11 +30,11 @@ template <class T>
 void expect_all_written(std::initializer_list<WriteCase> cases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
-        auto record = read_with_path<T>(json_value(c.input));
+        auto record = read_value<T>(json_value(c.input));
         ASSERT_TRUE(record) << record.error();
         Json written = to_json_value(*record);
         EXPECT_EQ(json::to_compact(written), json::to_compact(json_value(c.expected)));
-        auto again = read_with_path<T>(written);
+        auto again = read_value<T>(written);
         ASSERT_TRUE(again) << again.error();
         EXPECT_TRUE(*again == *record);
     }
@@ -368,14 +368,14 @@ template <class T>
 void expect_round_trip(const T& record, SpecKind kind, std::uint64_t seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Json written = to_json_value(record);
-    auto again = read_with_path<T>(written);
+    auto again = read_value<T>(written);
     ASSERT_TRUE(again) << again.error() << "\n" << json::to_pretty(written);
     ASSERT_TRUE(*again == record) << json::to_pretty(written);
     EXPECT_EQ(to_json_value(*again), written);
 
     auto reparsed = json::parse(json::to_compact(written));
     ASSERT_TRUE(reparsed) << reparsed.error();
-    auto from_text = read_with_path<T>(*reparsed);
+    auto from_text = read_value<T>(*reparsed);
     ASSERT_TRUE(from_text) << from_text.error();
     EXPECT_TRUE(*from_text == record) << json::to_pretty(written);
 

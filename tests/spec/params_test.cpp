@@ -27,18 +27,18 @@ std::string check(const Param& p, const Json& v) {
 }
 
 TEST(Param, ReadsItsRecord) {
-    auto p = read_with_path<Param>(j(R"({"type":"list","default":["a"],"values":["a","b"],"alert":true})"));
+    auto p = read_value<Param>(j(R"({"type":"list","default":["a"],"values":["a","b"],"alert":true})"));
     ASSERT_TRUE(p.ok()) << p.error();
     EXPECT_EQ(p->type, ParamType::List);
     EXPECT_EQ(p->default_value, j(R"(["a"])"));
     EXPECT_FALSE(p->required);
-    EXPECT_EQ(read_with_path<Param>(j(R"({"type":"String"})")).error(),
+    EXPECT_EQ(read_value<Param>(j(R"({"type":"String"})")).error().message(),
               "type: unknown variant `String`, expected one of `string`, `integer`, `number`, `boolean`, "
               "`duration`, `list`, `table`, `secret`");
-    EXPECT_EQ(read_with_path<Param>(j(R"({})")).error(), "missing field `type`");
-    EXPECT_EQ(read_with_path<Param>(j("[]")).error(), "invalid length 0, expected struct Param with 6 elements");
+    EXPECT_EQ(read_value<Param>(j(R"({})")).error().message(), "missing field `type`");
+    EXPECT_EQ(read_value<Param>(j("[]")).error().message(), "invalid length 0, expected struct Param with 6 elements");
     // A null default is no default.
-    EXPECT_FALSE(read_with_path<Param>(j(R"({"type":"string","default":null})"))->default_value.has_value());
+    EXPECT_FALSE(read_value<Param>(j(R"({"type":"string","default":null})"))->default_value.has_value());
 }
 
 TEST(Param, CheckValue) {
@@ -131,7 +131,7 @@ TEST(Param, ValueFromLabelText) {
 }
 
 TEST(Param, DefaultsOfATest) {
-    auto params = read_with_path<std::map<std::string, Param>>(
+    auto params = read_value<std::map<std::string, Param>>(
         j(R"({"a":{"type":"integer","default":1},"b":{"type":"string"},"c":{"type":"string","default":"x"}})"));
     ASSERT_TRUE(params.ok()) << params.error();
     EXPECT_EQ(param_defaults(*params), (ParamValues{{"a", 1}, {"c", "x"}}));

@@ -233,11 +233,6 @@ TEST(FieldReader, FailureIsAnErrorWithThePathAsPayload) {
     Error wrapped = read.error().wrap("reading t.toml");
     EXPECT_EQ(wrapped.full_text(), "reading t.toml: browser.viewport.width: invalid value: integer `-1`, expected u32");
     ASSERT_NE(ReadError::of(wrapped), nullptr);
-    // The older forms report the same failure.
-    EXPECT_EQ(read_with_path<Body>(value).error(), read.error().message());
-    ReadError out;
-    EXPECT_FALSE(read_value<Body>(value, out).has_value());
-    EXPECT_EQ(out.text(), read.error().message());
     // At the root the message stands alone.
     auto root = read_value<Body>(parse("5"));
     ASSERT_FALSE(root.ok());
@@ -265,7 +260,7 @@ TEST(FieldReader, RootKindAndArrayForm) {
     };
     for (const auto& c : cases) EXPECT_EQ(error_of<Body>(parse(c.value)), c.text) << c.value;
 
-    auto full = read_with_path<Body>(parse(R"(["1s",null,["prod-*"],null,null,"trace",{},{},["m"],"s"])"));
+    auto full = read_value<Body>(parse(R"(["1s",null,["prod-*"],null,null,"trace",{},{},["m"],"s"])"));
     ASSERT_TRUE(full.ok()) << full.error();
     EXPECT_EQ(full->timeout, "1s");
     EXPECT_EQ(full->environments, std::vector<std::string>{"prod-*"});
@@ -276,7 +271,7 @@ TEST(FieldReader, RootKindAndArrayForm) {
     // One-field records say "1 element"; records without required fields
     // take any array up to their length.
     EXPECT_EQ(error_of<SecretRef>(parse("[]")), "invalid length 0, expected struct SecretRef with 1 element");
-    auto n = read_with_path<Notify>(parse("[]"));
+    auto n = read_value<Notify>(parse("[]"));
     ASSERT_TRUE(n.ok()) << n.error();
     EXPECT_EQ(*n, Notify{});
     EXPECT_EQ(error_of<Notify>(parse("[\"webhook\",null,1,2,3,4.5,7]")),
@@ -284,7 +279,7 @@ TEST(FieldReader, RootKindAndArrayForm) {
 }
 
 TEST(FieldReader, DefaultsAndSmallestTable) {
-    auto body = read_with_path<Body>(parse(R"({"script":"s","timeout":"30s"})"));
+    auto body = read_value<Body>(parse(R"({"script":"s","timeout":"30s"})"));
     ASSERT_TRUE(body.ok()) << body.error();
     EXPECT_EQ(body->evidence, Evidence::Failure);
     EXPECT_FALSE(body->selector.has_value());
@@ -292,14 +287,14 @@ TEST(FieldReader, DefaultsAndSmallestTable) {
     EXPECT_TRUE(body->environments.empty() && body->secrets.empty() && body->files.empty());
 
     // Null leaves an optional field absent but is refused where a default applies.
-    auto v = read_with_path<Screen>(parse(R"({"width":1,"height":2,"deviceScaleFactor":null})"));
+    auto v = read_value<Screen>(parse(R"({"width":1,"height":2,"deviceScaleFactor":null})"));
     ASSERT_TRUE(v.ok()) << v.error();
     EXPECT_FALSE(v->device_scale_factor.has_value());
     EXPECT_EQ(error_of<Screen>(parse(R"({"width":1,"height":2,"mobile":null})")),
               "mobile: invalid type: null, expected a boolean");
 
     // Map keys come back in byte order.
-    auto maps = read_with_path<std::map<std::string, std::string>>(parse(R"({"b":"1","B":"2","a":"3"})"));
+    auto maps = read_value<std::map<std::string, std::string>>(parse(R"({"b":"1","B":"2","a":"3"})"));
     ASSERT_TRUE(maps.ok());
     std::vector<std::string> keys;
     for (const auto& [k, unused] : *maps) keys.push_back(k);
@@ -324,11 +319,11 @@ TEST(FieldReader, NumbersAndFoundTexts) {
         {"false", "invalid type: boolean `false`, expected u32"},
     };
     for (const auto& c : u32_cases) {
-        auto r = read_with_path<std::uint32_t>(parse(c.value));
+        auto r = read_value<std::uint32_t>(parse(c.value));
         if (c.text.empty()) {
             EXPECT_TRUE(r.ok()) << c.value;
         } else {
-            EXPECT_EQ(r.ok() ? "" : r.error(), c.text) << c.value;
+            EXPECT_EQ(r.ok() ? "" : r.error().message(), c.text) << c.value;
         }
     }
     EXPECT_EQ(error_of<Notify>(parse(R"({"port":65536})")), "port: invalid value: integer `65536`, expected u16");
@@ -336,7 +331,7 @@ TEST(FieldReader, NumbersAndFoundTexts) {
     EXPECT_EQ(error_of<Notify>(parse(R"({"offset":9223372036854775808})")),
               "offset: invalid value: integer `9223372036854775808`, expected i64");
     EXPECT_EQ(error_of<Notify>(parse(R"({"ratio":"x"})")), "ratio: invalid type: string \"x\", expected f64");
-    auto ratio = read_with_path<Notify>(parse(R"({"ratio":2,"offset":-3,"big":18446744073709551615})"));
+    auto ratio = read_value<Notify>(parse(R"({"ratio":2,"offset":-3,"big":18446744073709551615})"));
     ASSERT_TRUE(ratio.ok()) << ratio.error();
     EXPECT_EQ(ratio->ratio, 2.0);
     EXPECT_EQ(ratio->offset, -3);
@@ -369,19 +364,19 @@ TEST(FieldReader, Enumerations) {
     };
     for (const auto& c : cases) EXPECT_EQ(error_of<Notify>(parse(c.value)), c.text) << c.value;
 
-    auto ok = read_with_path<Notify>(parse(R"({"kind":{"gitlab":null},"producer":"external"})"));
+    auto ok = read_value<Notify>(parse(R"({"kind":{"gitlab":null},"producer":"external"})"));
     ASSERT_TRUE(ok.ok()) << ok.error();
     EXPECT_EQ(ok->kind, NotifyKind::Gitlab);
     EXPECT_EQ(ok->producer, OriginKind::External);
 
-    EXPECT_EQ(read_with_path<AgentKind>(parse("\"Vector\"")).error(),
+    EXPECT_EQ(read_value<AgentKind>(parse("\"Vector\"")).error().message(),
               "unknown variant `Vector`, expected one of `telegraf`, `elastic-agent`, `wendlemarch-agent`, "
               "`vector`, `logstash`, `alloy`, `otelcol`");
-    EXPECT_EQ(*read_with_path<AgentKind>(parse("\"otelcol\"")), AgentKind::Otelcol);
+    EXPECT_EQ(*read_value<AgentKind>(parse("\"otelcol\"")), AgentKind::Otelcol);
 }
 
 TEST(FieldReader, SecondNamesAndDuplicates) {
-    auto ring = read_with_path<Ring>(parse(R"({"endpoints":["e"],"tiers":["hot"]})"));
+    auto ring = read_value<Ring>(parse(R"({"endpoints":["e"],"tiers":["hot"]})"));
     ASSERT_TRUE(ring.ok()) << ring.error();
     EXPECT_EQ(ring->criticality, std::vector<std::string>{"hot"});
     EXPECT_EQ(error_of<Ring>(parse(R"({"endpoints":[],"criticality":[],"tiers":[]})")),
@@ -405,7 +400,7 @@ TEST(FieldReader, TopLevelCollections) {
 
 TEST(FieldReader, Pairs) {
     using Range = std::pair<std::uint16_t, std::uint16_t>;
-    EXPECT_EQ(*read_with_path<Range>(parse("[80, 443]")), Range(80, 443));
+    EXPECT_EQ(*read_value<Range>(parse("[80, 443]")), Range(80, 443));
     EXPECT_EQ(to_json_value(Range(1, 2)), parse("[1,2]"));
     const std::pair<const char*, const char*> cases[] = {
         {"{}", "invalid type: map, expected an array of length 2"},
@@ -425,7 +420,7 @@ TEST(FieldReader, SecretRefNeverEchoesAString) {
               "password: invalid type: string (redacted), expected struct SecretRef");
     EXPECT_EQ(error_of<SecretRef>(parse(R"({"secretRef":"db","x":1})")),
               "x: unknown field `x`, expected `secretRef`");
-    EXPECT_EQ(read_with_path<SecretRef>(parse(R"({"secretRef":"db"})"))->secret_ref, "db");
+    EXPECT_EQ(read_value<SecretRef>(parse(R"({"secretRef":"db"})"))->secret_ref, "db");
 }
 
 TEST(FieldReader, WriterLeavesOutWhatTheReaderDefaults) {
@@ -434,16 +429,16 @@ TEST(FieldReader, WriterLeavesOutWhatTheReaderDefaults) {
             "viewport":{"width":1,"height":2,"mobile":true},"cookies":[{"name":"a","value":"v","secure":false}]},
             "secrets":{"db":{"secretRef":"db"},"k":{"required":true}},"files":{"a.txt":{"base64":"YQ=="}},
             "selector":{"matchLabels":{"stage":"prod"}},"params":{"x":[1,"a"]}})";
-    auto body = read_with_path<Body>(parse(text));
+    auto body = read_value<Body>(parse(text));
     ASSERT_TRUE(body.ok()) << body.error();
     Json written = to_json_value(*body);
     EXPECT_EQ(written["browser"]["viewport"], parse(R"({"width":1,"height":2,"mobile":true})"));
     EXPECT_FALSE(written.contains("environments"));
-    auto again = read_with_path<Body>(written);
+    auto again = read_value<Body>(written);
     ASSERT_TRUE(again.ok()) << again.error();
     EXPECT_EQ(*again, *body);
 
-    auto minimal = read_with_path<Body>(parse(R"({"timeout":"1s","script":"s"})"));
+    auto minimal = read_value<Body>(parse(R"({"timeout":"1s","script":"s"})"));
     EXPECT_EQ(to_json_value(*minimal), parse(R"({"timeout":"1s","script":"s"})"));
 }
 

@@ -87,11 +87,11 @@ TEST(SpecDocumentRoundTrip, Corpus) {
 template <class T>
 void expect_written(const char* input, const char* expected) {
     SCOPED_TRACE(input);
-    auto record = read_with_path<T>(json_value(input));
+    auto record = read_value<T>(json_value(input));
     ASSERT_TRUE(record) << record.error();
     Json written = to_json_value(*record);
     EXPECT_EQ(json::to_compact(written), json::to_compact(json_value(expected)));
-    auto again = read_with_path<T>(written);
+    auto again = read_value<T>(written);
     ASSERT_TRUE(again) << again.error();
     EXPECT_TRUE(*again == *record);
 }

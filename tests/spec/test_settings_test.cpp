@@ -15,7 +15,7 @@ namespace {
 Json j(const char* text) { return Json::parse(text); }
 
 TestBrowser browser(const char* text) {
-    auto b = read_with_path<TestBrowser>(j(text));
+    auto b = read_value<TestBrowser>(j(text));
     EXPECT_TRUE(b.ok()) << b.error();
     return b.ok() ? *b : TestBrowser{};
 }
@@ -50,8 +50,8 @@ TEST(TestBrowserRecords, ReadWithPaths) {
          "`timezone`, `colorScheme`, `permissions`, `geolocation`, `cookies`, `httpAuth`"},
     };
     for (const auto& c : cases) {
-        auto r = read_with_path<TestBrowser>(j(c.value));
-        EXPECT_EQ(r.ok() ? "ok" : r.error(), c.text) << c.value;
+        auto r = read_value<TestBrowser>(j(c.value));
+        EXPECT_EQ(r.ok() ? "ok" : r.error().message(), c.text) << c.value;
     }
 
     auto geo = browser(R"({"startUrl":"u","geolocation":[52,13],"viewport":{"width":1,"height":2,"deviceScaleFactor":2}})");
@@ -59,9 +59,9 @@ TEST(TestBrowserRecords, ReadWithPaths) {
     EXPECT_FALSE(geo.geolocation->accuracy);
     EXPECT_EQ(geo.viewport->device_scale_factor, 2.0);
 
-    auto desktop = read_with_path<TestDesktop>(j(R"({"args":["a"]})"));
-    EXPECT_EQ(desktop.error(), "missing field `app`");
-    EXPECT_EQ(read_with_path<TestDesktop>(j(R"({"app":"x","args":["a",3]})")).error(),
+    auto desktop = read_value<TestDesktop>(j(R"({"args":["a"]})"));
+    EXPECT_EQ(desktop.error().message(), "missing field `app`");
+    EXPECT_EQ(read_value<TestDesktop>(j(R"({"app":"x","args":["a",3]})")).error().message(),
               "args[1]: expected a string or { param = \"<name>\", format = \"\u2026{}\u2026\" }");
 }
 
@@ -76,10 +76,10 @@ width = 1280.0
 height = 800
 )");
     ASSERT_TRUE(std::holds_alternative<Json>(doc));
-    EXPECT_EQ(read_with_path<TestBrowser>(std::get<Json>(doc)).error(),
+    EXPECT_EQ(read_value<TestBrowser>(std::get<Json>(doc)).error().message(),
               "viewport.width: invalid type: floating point `1280.0`, expected u32");
     std::get<Json>(doc)["viewport"]["width"] = 1280u;
-    auto b = read_with_path<TestBrowser>(std::get<Json>(doc));
+    auto b = read_value<TestBrowser>(std::get<Json>(doc));
     ASSERT_TRUE(b.ok()) << b.error();
     EXPECT_EQ(b->geolocation->latitude, 52.0);
     EXPECT_EQ(b->viewport->width, 1280u);
@@ -94,7 +94,7 @@ TEST(TestBrowserRecords, WrittenFormReadsBackTheSame) {
     for (const char* text : {full, R"({"startUrl":"u"})", R"({"startUrl":"u","cookies":[{"name":"a","value":"b"}]})"}) {
         TestBrowser b = browser(text);
         Json written = to_json_value(b);
-        auto again = read_with_path<TestBrowser>(written);
+        auto again = read_value<TestBrowser>(written);
         ASSERT_TRUE(again.ok()) << again.error();
         EXPECT_EQ(*again, b) << json::to_compact(written);
     }
@@ -152,7 +152,7 @@ TEST(ResolveParams, Browser) {
 }
 
 TEST(ResolveParams, Desktop) {
-    auto d = read_with_path<TestDesktop>(j(R"({"app":{"param":"app"},"args":["-v",{"param":"app","format":"--x={}"},{"param":"gone"}]})"));
+    auto d = read_value<TestDesktop>(j(R"({"app":{"param":"app"},"args":["-v",{"param":"app","format":"--x={}"},{"param":"gone"}]})"));
     ASSERT_TRUE(d.ok()) << d.error();
     EXPECT_EQ(d->resolve_params({{"app", "calc"}}).error(), "desktop.args.2: parameter gone has no value");
     EXPECT_EQ(d->resolve_params({}).error(), "desktop.app: parameter app has no value");

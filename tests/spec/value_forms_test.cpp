@@ -18,20 +18,20 @@ const std::string kParamMessage = "expected a string or { param = \"<name>\", fo
 Json j(const char* text) { return Json::parse(text); }
 
 TEST(FileValue, ReadsOneKeyTablesOnly) {
-    auto text = read_with_path<FileValue>(j(R"({"text":""})"));
+    auto text = read_value<FileValue>(j(R"({"text":""})"));
     ASSERT_TRUE(text.ok());
     EXPECT_EQ(*text, FileValue::text(""));
     EXPECT_EQ(*text->decode(), "");
-    auto b64 = read_with_path<FileValue>(j(R"({"base64":"!!"})"));
+    auto b64 = read_value<FileValue>(j(R"({"base64":"!!"})"));
     ASSERT_TRUE(b64.ok()) << "not decoded while reading";
     EXPECT_EQ(b64->form, FileValue::Form::Base64);
     EXPECT_EQ(to_json_value(*b64), j(R"({"base64":"!!"})"));
 
     for (const char* bad : {R"({"text":"a","base64":"YQ=="})", R"({"text":1})", R"({})", R"("a")", R"({"txt":"a"})",
                             R"(null)", R"([["text","a"]])"}) {
-        auto r = read_with_path<FileValue>(j(bad));
+        auto r = read_value<FileValue>(j(bad));
         ASSERT_FALSE(r.ok()) << bad;
-        EXPECT_EQ(r.error(), kFileMessage) << bad;
+        EXPECT_EQ(r.error().message(), kFileMessage) << bad;
     }
 }
 
@@ -70,34 +70,34 @@ TEST(FileValue, DecodesStrictBase64) {
 }
 
 TEST(SecretValue, Forms) {
-    auto ref = read_with_path<SecretValue>(j(R"({"secretRef":"db"})"));
+    auto ref = read_value<SecretValue>(j(R"({"secretRef":"db"})"));
     ASSERT_TRUE(ref.ok());
     EXPECT_EQ(ref->secret_ref, "db");
-    auto req = read_with_path<SecretValue>(j(R"({"required":true})"));
+    auto req = read_value<SecretValue>(j(R"({"required":true})"));
     ASSERT_TRUE(req.ok());
     EXPECT_TRUE(req->is_required());
     EXPECT_EQ(to_json_value(*req), j(R"({"required":true})"));
     EXPECT_EQ(to_json_value(*ref), j(R"({"secretRef":"db"})"));
     for (const char* bad : {R"({"required":false})", R"({"secretRef":"db","required":true})", R"("db")",
                             R"({"secretRef":1})", R"({})"}) {
-        auto r = read_with_path<SecretValue>(j(bad));
+        auto r = read_value<SecretValue>(j(bad));
         ASSERT_FALSE(r.ok()) << bad;
-        EXPECT_EQ(r.error(), kSecretMessage) << bad;
+        EXPECT_EQ(r.error().message(), kSecretMessage) << bad;
     }
 }
 
 TEST(ParamRef, ReadWriteAndResolve) {
-    auto literal = read_with_path<ParamRef>(j(R"("plain")"));
+    auto literal = read_value<ParamRef>(j(R"("plain")"));
     ASSERT_TRUE(literal.ok());
     EXPECT_TRUE(literal->is_literal());
-    auto bare = read_with_path<ParamRef>(j(R"({"param":"x"})"));
+    auto bare = read_value<ParamRef>(j(R"({"param":"x"})"));
     ASSERT_TRUE(bare.ok());
     EXPECT_EQ(to_json_value(*bare), j(R"({"param":"x"})"));
     for (const char* bad : {R"({"format":"{}"})", R"({})", R"({"param":"x","extra":1})", R"({"param":1})",
                             R"({"param":"x","format":2})", R"(1)", R"(true)", R"([])", R"(null)"}) {
-        auto r = read_with_path<ParamRef>(j(bad));
+        auto r = read_value<ParamRef>(j(bad));
         ASSERT_FALSE(r.ok()) << bad;
-        EXPECT_EQ(r.error(), kParamMessage) << bad;
+        EXPECT_EQ(r.error().message(), kParamMessage) << bad;
     }
 
     ParamValues values{{"x", "a"}, {"port", 8080}};
@@ -122,8 +122,9 @@ TEST(Evidence, Forms) {
               "evidence \"Trace\" is not \"off\", \"failure\", \"trace\" or \"always\"");
     EXPECT_EQ(evidence_from_str(" off").error(),
               "evidence \" off\" is not \"off\", \"failure\", \"trace\" or \"always\"");
-    EXPECT_EQ(read_with_path<Evidence>(j("1")).error(), "evidence is \"off\", \"failure\", \"trace\" or \"always\"");
-    EXPECT_EQ(*read_with_path<Evidence>(j(R"("always")")), Evidence::Always);
+    EXPECT_EQ(read_value<Evidence>(j("1")).error().message(),
+              "evidence is \"off\", \"failure\", \"trace\" or \"always\"");
+    EXPECT_EQ(*read_value<Evidence>(j(R"("always")")), Evidence::Always);
     EXPECT_EQ(to_json_value(Evidence::Off), "off");
 }
 

@@ -5,8 +5,8 @@
 // durations are kept as written and judged by the checks.
 //
 // Every record's `deserialize` reads it from a spec value (a table by key or
-// an array by position); a failure text is "{path}: {message}", or the
-// message alone at the root.
+// an array by position); a failure's message is "{path}: {message}", or the
+// message alone at the root, and its payload the spec::ReadError.
 
 #include <map>
 #include <optional>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "wm/core/json_fwd.hpp"
-#include "wm/core/result.hpp"
+#include "wm/core/expected.hpp"
 #include "wm/spec/fabric_enums.hpp"
 #include "wm/spec/record_fwd.hpp"
 #include "wm/spec/value_forms.hpp"
@@ -28,7 +28,7 @@ struct DestinationTls {
 
     static const RecordDef<DestinationTls>& schema();
     // Null gives nothing; any other value is read as the record.
-    static Result<std::optional<DestinationTls>> deserialize(const Json& value);
+    static Expected<std::optional<DestinationTls>> deserialize(const Json& value);
     bool operator==(const DestinationTls&) const = default;
 };
 
@@ -43,7 +43,7 @@ struct DestinationAuth {
 
     static const RecordDef<DestinationAuth>& schema();
     // Null gives nothing; any other value is read as the record.
-    static Result<std::optional<DestinationAuth>> deserialize(const Json& value);
+    static Expected<std::optional<DestinationAuth>> deserialize(const Json& value);
     bool operator==(const DestinationAuth&) const = default;
 };
 
@@ -58,7 +58,7 @@ struct DestinationRing {
     bool sheddable = false;
 
     static const RecordDef<DestinationRing>& schema();
-    static Result<DestinationRing> deserialize(const Json& value);
+    static Expected<DestinationRing> deserialize(const Json& value);
     bool operator==(const DestinationRing&) const = default;
 };
 
@@ -69,7 +69,7 @@ struct RetentionTier {
     std::vector<std::string> tenants;
 
     static const RecordDef<RetentionTier>& schema();
-    static Result<RetentionTier> deserialize(const Json& value);
+    static Expected<RetentionTier> deserialize(const Json& value);
     bool operator==(const RetentionTier&) const = default;
 };
 
@@ -85,7 +85,7 @@ struct Destination {
     static const RecordDef<Destination>& schema();
     // The `spec` value of a Destination document; the failure text is
     // "{path}: {message}", or the message alone at the root.
-    static Result<Destination> deserialize(const Json& value);
+    static Expected<Destination> deserialize(const Json& value);
     bool operator==(const Destination&) const = default;
 };
 

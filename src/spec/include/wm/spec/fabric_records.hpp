@@ -5,8 +5,8 @@
 // stages that exist, port order and duration texts are left to the checks.
 //
 // Every record's `deserialize` reads it from a spec value (a table by key or
-// an array by position); a failure text is "{path}: {message}", or the
-// message alone at the root.
+// an array by position); a failure's message is "{path}: {message}", or the
+// message alone at the root, and its payload the spec::ReadError.
 
 #include <cstdint>
 #include <map>
@@ -18,7 +18,7 @@
 
 #include "wm/core/json_fwd.hpp"
 #include "wm/core/kinds.hpp"
-#include "wm/core/result.hpp"
+#include "wm/core/expected.hpp"
 #include "wm/core/selector.hpp"
 #include "wm/spec/fabric_enums.hpp"
 #include "wm/spec/record_fwd.hpp"
@@ -38,7 +38,7 @@ struct StageResources {
     std::optional<std::string> memory_limit;
 
     static const RecordDef<StageResources>& schema();
-    static Result<StageResources> deserialize(const Json& value);
+    static Expected<StageResources> deserialize(const Json& value);
     bool operator==(const StageResources&) const = default;
 };
 
@@ -61,7 +61,7 @@ struct FabricStage {
     StageResources resources;
 
     static const RecordDef<FabricStage>& schema();
-    static Result<FabricStage> deserialize(const Json& value);
+    static Expected<FabricStage> deserialize(const Json& value);
     bool operator==(const FabricStage&) const = default;
 };
 
@@ -79,7 +79,7 @@ struct FabricGateway {
     std::optional<std::string> metrics_query;
 
     static const RecordDef<FabricGateway>& schema();
-    static Result<FabricGateway> deserialize(const Json& value);
+    static Expected<FabricGateway> deserialize(const Json& value);
     bool operator==(const FabricGateway&) const = default;
 };
 
@@ -96,7 +96,7 @@ struct ClassifyMatch {
     std::optional<std::string> host_suffix;
 
     static const RecordDef<ClassifyMatch>& schema();
-    static Result<ClassifyMatch> deserialize(const Json& value);
+    static Expected<ClassifyMatch> deserialize(const Json& value);
     bool operator==(const ClassifyMatch&) const = default;
 };
 
@@ -106,7 +106,7 @@ struct ClassifyRule {
     std::map<std::string, std::string> set_facets;
 
     static const RecordDef<ClassifyRule>& schema();
-    static Result<ClassifyRule> deserialize(const Json& value);
+    static Expected<ClassifyRule> deserialize(const Json& value);
     bool operator==(const ClassifyRule&) const = default;
 };
 
@@ -121,7 +121,7 @@ struct RouteTarget {
     std::optional<std::string> action;  // plain text; the checks accept "discard"
 
     static const RecordDef<RouteTarget>& schema();
-    static Result<RouteTarget> deserialize(const Json& value);
+    static Expected<RouteTarget> deserialize(const Json& value);
     bool operator==(const RouteTarget&) const = default;
 };
 
@@ -137,7 +137,7 @@ struct FabricRoute {
     RouteTarget target;
 
     static const RecordDef<FabricRoute>& schema();
-    static Result<FabricRoute> deserialize(const Json& value);
+    static Expected<FabricRoute> deserialize(const Json& value);
     bool operator==(const FabricRoute&) const = default;
 };
 
@@ -162,7 +162,7 @@ struct FabricMirror {
     std::uint32_t rate_limit_per_sec = kDefaultMirrorRateLimitPerSec;
 
     static const RecordDef<FabricMirror>& schema();
-    static Result<FabricMirror> deserialize(const Json& value);
+    static Expected<FabricMirror> deserialize(const Json& value);
     bool operator==(const FabricMirror&) const = default;
 };
 
@@ -174,7 +174,7 @@ struct SampleEvent {
     std::map<std::string, std::string> tags;
 
     static const RecordDef<SampleEvent>& schema();
-    static Result<SampleEvent> deserialize(const Json& value);
+    static Expected<SampleEvent> deserialize(const Json& value);
     bool operator==(const SampleEvent&) const = default;
 };
 
@@ -188,7 +188,7 @@ struct ExpectedOutcome {
     std::optional<bool> dropped;  // absent is neither true nor false
 
     static const RecordDef<ExpectedOutcome>& schema();
-    static Result<ExpectedOutcome> deserialize(const Json& value);
+    static Expected<ExpectedOutcome> deserialize(const Json& value);
     bool operator==(const ExpectedOutcome&) const = default;
 };
 
@@ -201,7 +201,7 @@ struct FabricContractTest {
     ExpectedOutcome expect;
 
     static const RecordDef<FabricContractTest>& schema();
-    static Result<FabricContractTest> deserialize(const Json& value);
+    static Expected<FabricContractTest> deserialize(const Json& value);
     bool operator==(const FabricContractTest&) const = default;
 };
 
@@ -219,7 +219,7 @@ struct Fabric {
     static const RecordDef<Fabric>& schema();
     // The `spec` value of a Fabric document; the failure text is
     // "{path}: {message}", or the message alone at the root.
-    static Result<Fabric> deserialize(const Json& value);
+    static Expected<Fabric> deserialize(const Json& value);
     bool operator==(const Fabric&) const = default;
 };
 

@@ -5,8 +5,8 @@
 // combinations are allowed is judged by the checks, not by reading.
 //
 // Every record's `deserialize` reads it from a spec value (a table by key or
-// an array by position); a failure text is "{path}: {message}", or the
-// message alone at the root.
+// an array by position); a failure's message is "{path}: {message}", or the
+// message alone at the root, and its payload the spec::ReadError.
 
 #include <map>
 #include <optional>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "wm/core/json_fwd.hpp"
-#include "wm/core/result.hpp"
+#include "wm/core/expected.hpp"
 #include "wm/spec/fabric_enums.hpp"
 #include "wm/spec/producer_records.hpp"
 #include "wm/spec/record_fwd.hpp"
@@ -29,7 +29,7 @@ struct StreamHygiene {
     std::map<std::string, std::string> set_labels;
 
     static const RecordDef<StreamHygiene>& schema();
-    static Result<StreamHygiene> deserialize(const Json& value);
+    static Expected<StreamHygiene> deserialize(const Json& value);
     bool operator==(const StreamHygiene&) const = default;
 };
 
@@ -40,7 +40,7 @@ struct StreamIdentity {
     bool emit_diagnostics = true;
 
     static const RecordDef<StreamIdentity>& schema();
-    static Result<StreamIdentity> deserialize(const Json& value);
+    static Expected<StreamIdentity> deserialize(const Json& value);
     bool operator==(const StreamIdentity&) const = default;
 };
 
@@ -51,7 +51,7 @@ struct QuarantineTarget {
     std::optional<std::string> retention;
 
     static const RecordDef<QuarantineTarget>& schema();
-    static Result<QuarantineTarget> deserialize(const Json& value);
+    static Expected<QuarantineTarget> deserialize(const Json& value);
     bool operator==(const QuarantineTarget&) const = default;
 };
 
@@ -64,7 +64,7 @@ struct MetricPolicy {
     std::optional<QuarantineTarget> quarantine;
 
     static const RecordDef<MetricPolicy>& schema();
-    static Result<MetricPolicy> deserialize(const Json& value);
+    static Expected<MetricPolicy> deserialize(const Json& value);
     bool operator==(const MetricPolicy&) const = default;
 };
 
@@ -75,7 +75,7 @@ struct LogContract {
     std::optional<std::string> on_invalid;  // kept as text, not a closed list
 
     static const RecordDef<LogContract>& schema();
-    static Result<LogContract> deserialize(const Json& value);
+    static Expected<LogContract> deserialize(const Json& value);
     bool operator==(const LogContract&) const = default;
 };
 
@@ -93,7 +93,7 @@ struct DataStream {
     static const RecordDef<DataStream>& schema();
     // The `spec` value of a DataStream document; the failure text is
     // "{path}: {message}", or the message alone at the root.
-    static Result<DataStream> deserialize(const Json& value);
+    static Expected<DataStream> deserialize(const Json& value);
     bool operator==(const DataStream&) const = default;
 };
 

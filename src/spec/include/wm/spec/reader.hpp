@@ -32,7 +32,7 @@
 //       return def;
 //   }
 //
-// and then read_with_path<Viewport>(value), or use Viewport as the type of a
+// and then read_value<Viewport>(value), or use Viewport as the type of a
 // field of another record, of a list or of a map. Enumerations read from their
 // names get an EnumTraits specialisation; value forms with their own shapes get
 // a Codec specialisation (see value_forms.hpp).
@@ -62,7 +62,6 @@
 #include "wm/core/expected.hpp"
 #include "wm/core/json_fwd.hpp"
 #include "wm/core/kinds.hpp"
-#include "wm/core/result.hpp"
 #include "wm/core/selector.hpp"
 #include "wm/spec/record_fwd.hpp"
 
@@ -651,23 +650,6 @@ Expected<T> read_value(const Json& value) {
     T out{};
     if (Codec<T>::read(r, value, out)) return out;
     return r.error().value_or(ReadError{".", "read failed"}).to_error();
-}
-
-// Deprecated: the optional-and-out-parameter form; use read_value(value).
-template <class T>
-std::optional<T> read_value(const Json& value, ReadError& error) {
-    auto out = read_value<T>(value);
-    if (out) return std::move(out).value();
-    error = *ReadError::of(out.error());
-    return std::nullopt;
-}
-
-// Deprecated: the message-only form; use read_value(value).
-template <class T>
-Result<T> read_with_path(const Json& value) {
-    auto out = read_value<T>(value);
-    if (out) return std::move(out).value();
-    return fail(out.error().message());
 }
 
 // The spec value of a typed value.
