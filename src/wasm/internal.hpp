@@ -78,6 +78,8 @@ struct CompiledFunc {
     uint32_t max_slots = 0;     // params + locals + deepest operand stack
 };
 
+struct NativeCode;  // native_x64.hpp
+
 struct ModuleData {
     std::vector<FuncType> types;
     std::vector<uint32_t> type_ids;   // canonical id of each type (structural)
@@ -93,6 +95,7 @@ struct ModuleData {
     std::vector<ElemSegment> elems;
     std::vector<DataSegment> datas;
     std::vector<CompiledFunc> funcs;  // defined functions only
+    std::shared_ptr<const NativeCode> native;  // machine code of some functions, or null
 };
 
 // Canonical id of a function type, equal for structurally equal types.
@@ -104,6 +107,10 @@ Result<std::shared_ptr<ModuleData>> decode_module(std::span<const uint8_t> bytes
 // ------------------------------------------------------------ runtime objects
 
 struct InstanceState;
+struct NativeCtx;
+// A function compiled to machine code: frame at `fp`, returns 0 or a status
+// (native_x64.hpp).
+using NativeFn = uint32_t (*)(uint64_t* fp, NativeCtx* ctx);
 
 struct FuncInst {
     const FuncType* type = nullptr;
@@ -112,6 +119,7 @@ struct FuncInst {
     const CompiledFunc* code = nullptr;
     std::shared_ptr<const FuncType> own_type;  // host functions
     HostFunc host;
+    NativeFn native = nullptr;  // set when the function runs as machine code
 };
 
 struct TableInst {
@@ -156,6 +164,14 @@ struct GlobalInst {
     uint64_t lo = 0, hi = 0;
 };
 
+// What machine code reads of its instance (plain data at fixed offsets).
+struct NativeInstance {
+    MemoryInst* mem0 = nullptr;
+    GlobalInst* const* globals = nullptr;
+    FuncInst* const* funcs = nullptr;
+    InstanceState* state = nullptr;
+};
+
 struct InstanceState {
     std::shared_ptr<const Module> module;
     const ModuleData* data = nullptr;
@@ -166,6 +182,7 @@ struct InstanceState {
     std::vector<std::vector<uint64_t>> elems;  // element segments (cleared when dropped)
     std::vector<bool> data_dropped;
     MemoryInst* mem0 = nullptr;
+    NativeInstance native;
 };
 
 struct Instance::State : InstanceState {};
@@ -202,6 +219,12 @@ struct Store::Impl {
 // Runs `func` with arguments already placed at `args` (slots) in the store's
 // stack; the results are left at `args`. Throws TrapException / RunError.
 void interpret(Store& store, FuncInst* func, uint64_t* args);
+
+// Calls host function `callee` for the code of instance `inst`, its
+// arguments at `base` (where its results go); `held` more frames count
+// towards the call depth while it runs.
+void call_host(Store& store, FuncInst* callee, InstanceState* inst, uint64_t* base, uint32_t held,
+               uint64_t* stack_end);
 
 // ------------------------------------------------------------ internal opcodes
 // Functions are compiled to a register form: every value lives in a 64-bit

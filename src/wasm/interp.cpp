@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "internal.hpp"
+#include "native_x64.hpp"
 
 namespace wm::wasm {
 
@@ -267,6 +268,7 @@ U imm_of(const uint32_t* p) {
 template <class U>
 constexpr uint32_t cells_of = sizeof(U) / 4;
 
+}  // namespace
 
 // Calls host function `callee` with its arguments at `base`, where its
 // results go; `held` frames of the running call count towards the depth.
@@ -327,8 +329,6 @@ constexpr uint32_t cells_of = sizeof(U) / 4;
         p += slots_of(t);
     }
 }
-
-}  // namespace
 
 namespace {
 
@@ -1127,6 +1127,16 @@ L_OP_SHUFFLE: {
 
     // ---------------------------------------------------------------- calls
 do_call:
+    if (callee->native) {
+        // Machine code; it may run interpreted callees that move the frame list.
+        size_t frames_used = static_cast<size_t>(fr - impl.frames.data());
+        call_native(store, callee, call_base, static_cast<uint32_t>(frames_used - base_depth) + 1, fuel, deadline);
+        frames_base = impl.frames.data() + base_depth;
+        fr = impl.frames.data() + frames_used;
+        frames_end = impl.frames.data() + std::min(impl.frames.size(), frame_limit - 1);
+        LOAD_MEM();
+        NEXT();
+    }
     if (const CompiledFunc* c = callee->code) {
         if (WM_UNLIKELY(fr >= frames_end)) {
             // At the depth limit, or the frame list needs to grow.
@@ -1169,6 +1179,10 @@ do_call:
 }  // namespace
 
 void interpret(Store& store, FuncInst* entry, uint64_t* args) {
+    if (entry->native) {
+        run_native(store, entry, args, &store.fuel_, &store.epoch_deadline_);
+        return;
+    }
     if (store.impl().bounds != Store::Impl::Bounds::Guarded) {
         run<false>(store, entry, args, nullptr, &store.fuel_, &store.epoch_deadline_);
         return;

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "internal.hpp"
+#include "native_x64.hpp"
 
 namespace wm::wasm {
 
@@ -208,6 +209,7 @@ Result<std::shared_ptr<const Module>> Module::compile(const std::shared_ptr<cons
     const EngineConfig& cfg = engine->config();
     auto data = decode_module(bytes, cfg.epoch_interruption || cfg.fuel);
     if (!data.ok()) return fail(data.error());
+    data.value()->native = compile_native(*data.value(), cfg);
     return std::shared_ptr<const Module>(std::make_shared<Module>(
         engine, std::move(data.value()), std::vector<uint8_t>(bytes.begin(), bytes.end())));
 }
@@ -560,6 +562,13 @@ Expected<Instance*> instantiate_with(Store& store, const std::shared_ptr<const M
         s.memories[i] = mem;
     }
     s.mem0 = s.memories.empty() ? nullptr : s.memories[0];
+    s.native = NativeInstance{s.mem0, s.globals.data(), s.funcs.data(), &s};
+    // Machine code checks bounds one way; a store that settled the other
+    // way runs the module interpreted.
+    if (m.native && (m.memories.empty() || native_guarded(*m.native) == (impl.bounds == Store::Impl::Bounds::Guarded))) {
+        for (size_t i = m.imported_funcs; i < m.func_types.size(); ++i)
+            s.funcs[i]->native = native_entry(*m.native, static_cast<uint32_t>(i - m.imported_funcs));
+    }
 
     auto eval = [&](const ConstExpr& e) -> std::pair<uint64_t, uint64_t> {
         switch (e.kind) {

@@ -139,6 +139,10 @@ struct EngineConfig {
     // that bounds are checked by the hardware (a fault handler turns faults
     // inside them into traps); off, or elsewhere, every access is checked.
     bool guard_pages = true;
+    // On 64-bit x86 Linux, functions made only of the instructions the
+    // baseline compiler knows (integer arithmetic, memory access, control,
+    // calls) run as machine code; off, or elsewhere, everything is interpreted.
+    bool native_code = true;
 };
 
 class Engine {
