@@ -726,11 +726,15 @@ struct Evaluator {
     }
 };
 
-class WasmRandomPrograms : public ::testing::TestWithParam<bool> {};
+// Guard regions for bounds (the default where supported) or checks; machine
+// code (where supported) or the interpreter.
+class WasmRandomPrograms : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
 
-// With guard regions for bounds (the default where supported) and without.
 TEST_P(WasmRandomPrograms, AgreeWithDirectEvaluation) {
-    auto engine = std::make_shared<Engine>(EngineConfig{.epoch_interruption = true, .fuel = true, .guard_pages = GetParam()});
+    auto engine = std::make_shared<Engine>(EngineConfig{.epoch_interruption = true,
+                                                        .fuel = true,
+                                                        .guard_pages = std::get<0>(GetParam()),
+                                                        .native_code = std::get<1>(GetParam())});
     const std::pair<uint32_t, uint32_t> args[] = {{0, 0}, {7, 1000}, {0xFFFFFFFFu, 0x80000000u}, {300, 41}};
     int traps = 0, compiled = 0;
     for (uint32_t seed = 1; seed <= 1500; ++seed) {
@@ -779,7 +783,10 @@ TEST_P(WasmRandomPrograms, AgreeWithDirectEvaluation) {
     EXPECT_EQ(compiled, 1500);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bounds, WasmRandomPrograms, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "guarded" : "checked"; });
+INSTANTIATE_TEST_SUITE_P(Bounds, WasmRandomPrograms, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "guarded" : "checked") +
+                                    (std::get<1>(info.param) ? "_native" : "_interpreted");
+                         });
 
 }  // namespace

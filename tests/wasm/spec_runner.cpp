@@ -141,9 +141,9 @@ std::string show(const Value& v) {
 
 class Runner {
 public:
-    explicit Runner(std::string dir)
+    Runner(std::string dir, bool native_code)
         : dir_(std::move(dir)),
-          engine_(std::make_shared<Engine>(EngineConfig{})),
+          engine_(std::make_shared<Engine>(EngineConfig{.native_code = native_code})),
           store_(engine_),
           linker_(engine_) {
         define_spectest();
@@ -310,8 +310,15 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --interpreter: no machine code, every function interpreted.
+    bool native_code = true;
+    if (argc == 3 && std::string_view(argv[1]) == "--interpreter") {
+        native_code = false;
+        ++argv;
+        --argc;
+    }
     if (argc != 2) {
-        std::cerr << "usage: wm_wasm_spec_runner FILE.json\n";
+        std::cerr << "usage: wm_wasm_spec_runner [--interpreter] FILE.json\n";
         return 2;
     }
     std::string path = argv[1];
@@ -323,6 +330,6 @@ int main(int argc, char** argv) {
     json script = json::parse(in);
     std::string dir = path.substr(0, path.find_last_of('/'));
     if (path.find('/') == std::string::npos) dir = ".";
-    Runner runner(dir);
+    Runner runner(dir, native_code);
     return runner.run(script);
 }
