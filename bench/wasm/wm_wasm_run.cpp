@@ -4,6 +4,8 @@
 // process's standard streams passed through, argv[0] "module", no environment
 // and no preopened directories. Exits with the module's exit code; a failed
 // run prints the error on standard error and exits with 1 (2 for usage).
+// WM_WASM_NATIVE=0 in the environment runs every function interpreted (the
+// benchmarks compare the two).
 
 #include <chrono>
 #include <condition_variable>
@@ -73,7 +75,10 @@ int main(int argc, char** argv) {
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
 
-    auto engine = std::make_shared<Engine>(EngineConfig{.epoch_interruption = true, .fuel = fuel.has_value()});
+    const char* native = std::getenv("WM_WASM_NATIVE");
+    auto engine = std::make_shared<Engine>(EngineConfig{.epoch_interruption = true,
+                                                        .fuel = fuel.has_value(),
+                                                        .native_code = !(native && std::strcmp(native, "0") == 0)});
     auto module = Module::compile(engine, bytes);
     if (!module.ok()) {
         std::cerr << "wm-wasm-run: compiling the module: " << module.error() << "\n";
