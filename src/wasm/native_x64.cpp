@@ -460,7 +460,10 @@ public:
 
     // Compiles defined function `index` at the end of the buffer; false
     // (with the buffer cut back) when it has an instruction outside the set.
-    bool compile(uint32_t index, std::vector<std::pair<size_t, uint32_t>>& calls);
+    // `targets`: the branch targets the first pass found (by cell), null in
+    // the first pass.
+    bool compile(uint32_t index, std::vector<std::pair<size_t, uint32_t>>& calls, const std::vector<char>* targets);
+    const std::vector<char>& targets() const { return seen_targets_; }
 
 private:
     Asm& a_;
@@ -478,8 +481,35 @@ private:
     std::vector<size_t> trap_uses_[16];
     std::vector<size_t> exit_uses_;
     std::vector<std::pair<size_t, uint32_t>>* calls_ = nullptr;
+    // Branch targets (from the first pass), null in the first pass.
+    const std::vector<char>* targets_ = nullptr;
+    std::vector<char> seen_targets_;
+    // The slot the last instruction wrote from rax (while rax still holds
+    // it), and whether its upper half may be set; `avail_` for the running
+    // instruction, as long as nothing was emitted since its start.
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
+    uint32_t cached_ = kNoSlot, avail_ = kNoSlot;
+    bool cached_wide_ = true, avail_wide_ = true;
+    size_t insn_start_ = 0;
 
     static Mem S(uint32_t slot) { return Mem{RBX, -1, 0, static_cast<int32_t>(slot * 8)}; }
+    // rax = slot `x` (32 bits zero-extended unless `w`); nothing when the
+    // last instruction left it there and nothing came since.
+    void get(bool w, uint32_t x) {
+        if (x == avail_ && a_.pos() == insn_start_) {
+            if (!w && avail_wide_) a_.mov_rr(false, RAX, RAX);
+            return;
+        }
+        a_.mov_rm(w, RAX, S(x));
+    }
+    // Slot `d` = rax, as the instruction's last step.
+    void put(uint32_t d, bool wide = true) {
+        a_.mov_mr(true, S(d), RAX);
+        if (targets_) {
+            cached_ = d;
+            cached_wide_ = wide;
+        }
+    }
     bool checks() const { return opt_.epoch || opt_.fuel; }
 
     void trap_if(int cc, TrapKind kind) { trap_uses_[static_cast<int>(kind)].push_back(a_.jcc(cc)); }
@@ -542,7 +572,7 @@ private:
     static bool backward(const uint32_t* code, uint32_t at) { return static_cast<int32_t>(code[at]) < 0; }
     void moves(uint32_t dst, uint32_t src, uint32_t k) {
         for (uint32_t i = 0; i < k; ++i) {
-            a_.mov_rm(true, RAX, S(src + i));
+            get(true, src + i);
             a_.mov_mr(true, S(dst + i), RAX);
         }
     }
@@ -564,7 +594,7 @@ private:
     }
     // Compares slot `x` with `y` (leaves the flags).
     void compare(bool w, uint32_t x, const Opnd& y) {
-        a_.mov_rm(w, RAX, S(x));
+        get(w, x);
         alu_opnd(7, w, RAX, y);
     }
     void binary(uint32_t op32, bool w, uint32_t d, uint32_t x, const Opnd& y);
@@ -586,18 +616,18 @@ void FuncCompiler::binary(uint32_t op32, bool w, uint32_t d, uint32_t x, const O
     if (is_compare(op32)) {
         compare(w, x, y);
         a_.setcc_movzx(kCompareCond[op32 - 0x46]);
-        a_.mov_mr(true, S(d), RAX);
+        put(d, false);
         return;
     }
     switch (op32) {
         case 0x6A: case 0x6B: case 0x71: case 0x72: case 0x73: {
             static const int ext[] = {0, 5, 0, 0, 0, 0, 0, 4, 1, 6};
-            a_.mov_rm(w, RAX, S(x));
+            get(w, x);
             alu_opnd(ext[op32 - 0x6A], w, RAX, y);
             break;
         }
         case 0x6C:
-            a_.mov_rm(w, RAX, S(x));
+            get(w, x);
             if (!y.imm) {
                 a_.op_m(0, w, {0x0F, 0xAF}, RAX, S(y.slot));
             } else if (!w || static_cast<int64_t>(y.value) == static_cast<int32_t>(y.value)) {
@@ -611,10 +641,10 @@ void FuncCompiler::binary(uint32_t op32, bool w, uint32_t d, uint32_t x, const O
         case 0x6D: case 0x6E: case 0x6F: case 0x70: {
             bool is_signed = op32 == 0x6D || op32 == 0x6F;
             bool rem = op32 >= 0x6F;
+            get(w, x);
             load_opnd(RCX, w, y);
             a_.test_rr(w, RCX, RCX);
             trap_if(kE, TrapKind::IntegerDivideByZero);
-            a_.mov_rm(w, RAX, S(x));
             size_t done = SIZE_MAX;
             if (is_signed) {
                 a_.alu_ri(7, w, RCX, -1);
@@ -646,13 +676,12 @@ void FuncCompiler::binary(uint32_t op32, bool w, uint32_t d, uint32_t x, const O
         case 0x74: case 0x75: case 0x76: case 0x77: case 0x78: {
             static const int ext[] = {4, 7, 5, 0, 1};
             int e = ext[op32 - 0x74];
+            get(w, x);
             if (y.imm) {
-                a_.mov_rm(w, RAX, S(x));
                 a_.op_r(0, w, {0xC1}, e, RAX);
                 a_.b(static_cast<uint8_t>(y.value & (w ? 63 : 31)));
             } else {
                 a_.mov_rm(false, RCX, S(y.slot));
-                a_.mov_rm(w, RAX, S(x));
                 a_.op_r(0, w, {0xD3}, e, RAX);
             }
             break;
@@ -660,7 +689,7 @@ void FuncCompiler::binary(uint32_t op32, bool w, uint32_t d, uint32_t x, const O
         default:
             break;
     }
-    a_.mov_mr(true, S(d), RAX);
+    put(d, w);
 }
 
 bool FuncCompiler::unary(uint32_t op, uint32_t d, uint32_t x) {
@@ -718,7 +747,7 @@ bool FuncCompiler::unary(uint32_t op, uint32_t d, uint32_t x) {
         default:
             return false;
     }
-    a_.mov_mr(true, S(d), RAX);
+    put(d);
     return true;
 }
 
@@ -846,7 +875,7 @@ Mem FuncCompiler::address(const Addr& ad, uint32_t size) {
         a_.mov_imm(RAX, ad.offset);
         off = 0;
     } else {
-        a_.mov_rm(false, RAX, S(ad.slot));
+        get(false, ad.slot);
         if (ad.kind == Addr::SlotAdd && ad.add) a_.alu_ri(0, false, RAX, static_cast<int32_t>(ad.add));
     }
     if (opt_.guarded && off <= INT32_MAX) return Mem{R13, RAX, 0, static_cast<int32_t>(off)};
@@ -880,12 +909,12 @@ void FuncCompiler::load(uint32_t op, uint32_t d, const Addr& ad) {
         case 0x34: a_.op_m(0, true, {0x63}, RAX, m); break;
         default: break;
     }
-    a_.mov_mr(true, S(d), RAX);
+    put(d, op == 0x29 || op == 0x2B || op == 0x30 || op == 0x32 || op == 0x34);
 }
 
 void FuncCompiler::store(uint32_t op, uint32_t v, const Addr& ad) {
-    a_.mov_rm(true, RDX, S(v));
     Mem m = address(ad, access_size(op));
+    a_.mov_rm(true, RDX, S(v));
     switch (access_size(op)) {
         case 1: a_.op_m(0, false, {0x88}, RDX, m); break;
         case 2: a_.op_m(0x66, false, {0x89}, RDX, m); break;
@@ -949,6 +978,10 @@ void FuncCompiler::call(uint32_t func, uint32_t base) {
 
 uint32_t FuncCompiler::one(uint32_t op, uint32_t pc) {
     const uint32_t* c = code_ + pc;
+    avail_ = cached_;
+    avail_wide_ = cached_wide_;
+    cached_ = kNoSlot;
+    insn_start_ = a_.pos();
     if (op < 0x100) {
         if (op == OP_UNREACHABLE) {
             trap_always(TrapKind::Unreachable);
@@ -995,7 +1028,7 @@ uint32_t FuncCompiler::one(uint32_t op, uint32_t pc) {
             jump_to(target_of(code_, pc + 1), backward(code_, pc + 1));
             return 2;
         case OP_JMP_IF: case OP_JMP_IFNOT:
-            a_.mov_rm(false, RAX, S(c[1]));
+            get(false, c[1]);
             a_.test_rr(false, RAX, RAX);
             jcc_to(op == OP_JMP_IF ? kNE : kE, target_of(code_, pc + 2), backward(code_, pc + 2));
             return 3;
@@ -1004,7 +1037,7 @@ uint32_t FuncCompiler::one(uint32_t op, uint32_t pc) {
             jump_to(target_of(code_, pc + 1), backward(code_, pc + 1));
             return 5;
         case OP_BR_IF: {
-            a_.mov_rm(false, RAX, S(c[1]));
+            get(false, c[1]);
             a_.test_rr(false, RAX, RAX);
             size_t skip = a_.jcc(kE);
             moves(c[3], c[4], c[5]);
@@ -1023,7 +1056,7 @@ uint32_t FuncCompiler::one(uint32_t op, uint32_t pc) {
             epilogue(true);
             return 1;
         case OP_RETURN1:
-            a_.mov_rm(true, RAX, S(c[1]));
+            get(true, c[1]);
             a_.mov_mr(true, S(0), RAX);
             epilogue(true);
             return 2;
@@ -1044,22 +1077,22 @@ uint32_t FuncCompiler::one(uint32_t op, uint32_t pc) {
             check();
             return 1;
         case OP_SELECT:
+            get(true, c[2]);
             a_.mov_rm(false, RDX, S(c[4]));
-            a_.mov_rm(true, RAX, S(c[2]));
             a_.mov_rm(true, RCX, S(c[3]));
             a_.test_rr(false, RDX, RDX);
             a_.cmov(kE, true, RAX, RCX);
-            a_.mov_mr(true, S(c[1]), RAX);
+            put(c[1]);
             return 5;
         case OP_MOV:
-            a_.mov_rm(true, RAX, S(c[2]));
-            a_.mov_mr(true, S(c[1]), RAX);
+            get(true, c[2]);
+            put(c[1], avail_wide_ || c[2] != avail_);
             return 3;
         case OP_GGET:
             a_.mov_rm(true, RAX, Mem{R15, -1, 0, kInstGlobals});
             a_.mov_rm(true, RAX, Mem{RAX, -1, 0, static_cast<int32_t>(c[2] * 8)});
             a_.mov_rm(true, RAX, Mem{RAX, -1, 0, kGlobalLo});
-            a_.mov_mr(true, S(c[1]), RAX);
+            put(c[1]);
             return 3;
         case OP_GSET:
             a_.mov_rm(true, RAX, Mem{R15, -1, 0, kInstGlobals});
@@ -1080,10 +1113,10 @@ uint32_t FuncCompiler::one(uint32_t op, uint32_t pc) {
             return op == OP_CONST32 ? 3 : 4;
         }
         case OP_ADD_AND:
-            a_.mov_rm(false, RAX, S(c[2]));
+            get(false, c[2]);
             a_.alu_ri(0, false, RAX, static_cast<int32_t>(c[3]));
             a_.alu_ri(4, false, RAX, static_cast<int32_t>(c[4]));
-            a_.mov_mr(true, S(c[1]), RAX);
+            put(c[1], false);
             return 5;
         case OP_TRUNC_SAT:
             unary_call(0x1000 + c[2], c[1] - 1, c[1] - 1);
@@ -1142,7 +1175,7 @@ uint32_t FuncCompiler::one(uint32_t op, uint32_t pc) {
         uint32_t o = op - (jump ? OP_JMP_IF_CMP_EXPR : OP_CMP_EXPR);
         if (!(o >= 0x46 && o <= 0x4F)) return 0;
         const uint32_t* e = jump ? c : c + 1;  // e[1] slot, e[2] add, e[3] mask, e[4] constant
-        a_.mov_rm(false, RAX, S(e[1]));
+        get(false, e[1]);
         if (e[2]) a_.alu_ri(0, false, RAX, static_cast<int32_t>(e[2]));
         if (e[3] != ~0u) a_.alu_ri(4, false, RAX, static_cast<int32_t>(e[3]));
         a_.alu_ri(7, false, RAX, static_cast<int32_t>(e[4]));
@@ -1150,14 +1183,17 @@ uint32_t FuncCompiler::one(uint32_t op, uint32_t pc) {
             jcc_to(kCompareCond[o - 0x46], target_of(code_, pc + 5), backward(code_, pc + 5));
         } else {
             a_.setcc_movzx(kCompareCond[o - 0x46]);
-            a_.mov_mr(true, S(c[1]), RAX);
+            put(c[1], false);
         }
         return 6;
     }
     return 0;
 }
 
-bool FuncCompiler::compile(uint32_t index, std::vector<std::pair<size_t, uint32_t>>& calls) {
+bool FuncCompiler::compile(uint32_t index, std::vector<std::pair<size_t, uint32_t>>& calls,
+                           const std::vector<char>* targets) {
+    targets_ = targets;
+    cached_ = kNoSlot;
     const CompiledFunc& f = m_.funcs[index];
     if (f.max_slots >= (1u << 27)) return false;
     const size_t start = a_.pos();
@@ -1209,6 +1245,7 @@ bool FuncCompiler::compile(uint32_t index, std::vector<std::pair<size_t, uint32_
     uint32_t pc = 0;
     while (pc < n) {
         cell_pos_[pc] = static_cast<int64_t>(a_.pos());
+        if (!targets_ || (*targets_)[pc]) cached_ = kNoSlot;
         uint32_t op = code_[pc];
         uint32_t len = 0;
         if (op >= OP_FUSED && op < OP_COUNT) {
@@ -1235,8 +1272,10 @@ bool FuncCompiler::compile(uint32_t index, std::vector<std::pair<size_t, uint32_
     for (size_t at : exit_uses_) a_.link(at, a_.pos());
     epilogue(false);
 
+    seen_targets_.assign(n, 0);
     for (const Fixup& fx : fixups_) {
         if (fx.cell >= n || cell_pos_[fx.cell] < 0) return fail();  // not an instruction's start
+        seen_targets_[fx.cell] = 1;
         auto to = static_cast<size_t>(cell_pos_[fx.cell]);
         if (fx.table < 0) a_.link(fx.at, to);
         else a_.put32(fx.at, static_cast<uint32_t>(static_cast<int64_t>(to) - fx.table));
@@ -1277,12 +1316,14 @@ std::shared_ptr<const NativeCode> compile_native(const ModuleData& m, const Engi
     // between them.
     const size_t n = m.funcs.size();
     std::vector<char> native(n, 1);
+    std::vector<std::vector<char>> targets(n);
     x64::Asm a;
     std::vector<std::pair<size_t, uint32_t>> calls;
     bool any = false;
     for (uint32_t i = 0; i < n; ++i) {
         x64::FuncCompiler fc(a, m, opt, native);
-        native[i] = fc.compile(i, calls) ? 1 : 0;
+        native[i] = fc.compile(i, calls, nullptr) ? 1 : 0;
+        if (native[i]) targets[i] = fc.targets();
         any = any || native[i];
         a.buf.clear();
         calls.clear();
@@ -1294,7 +1335,7 @@ std::shared_ptr<const NativeCode> compile_native(const ModuleData& m, const Engi
         while (a.pos() % 16) a.b(0xCC);
         starts[i] = a.pos();
         x64::FuncCompiler fc(a, m, opt, native);
-        if (!fc.compile(i, calls)) return nullptr;  // cannot happen: same code as the first pass
+        if (!fc.compile(i, calls, &targets[i])) return nullptr;  // cannot happen: same code as the first pass
     }
     for (const auto& [at, callee] : calls) a.link(at, starts[callee]);
 
