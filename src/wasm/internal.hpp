@@ -3,6 +3,7 @@
 // the runtime: the decoded module, the compiled code format and the runtime
 // instances.
 
+#include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
@@ -425,5 +426,19 @@ V128Bits simd_shuffle(V128Bits a, V128Bits b, const uint8_t lanes[16]);
 constexpr uint64_t kMaxTableElements = 10'000'000;
 
 inline uint32_t slots_of(ValType t) { return t == ValType::V128 ? 2 : 1; }
+
+// Float min and max: NaN when either is, -0 below +0.
+template <class F>
+F fmin_wasm(F a, F b) {
+    if (a != a || b != b) return a + b;
+    if (a == b) return std::signbit(a) ? a : b;
+    return a < b ? a : b;
+}
+template <class F>
+F fmax_wasm(F a, F b) {
+    if (a != a || b != b) return a + b;
+    if (a == b) return std::signbit(a) ? b : a;
+    return a > b ? a : b;
+}
 
 }  // namespace wm::wasm

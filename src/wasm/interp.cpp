@@ -56,18 +56,6 @@ uint64_t copysign_bits(F a, F b) {
     constexpr uint64_t sign = uint64_t{1} << (sizeof(F) * 8 - 1);
     return (bits_of(a) & (sign - 1)) | (bits_of(b) & sign);
 }
-template <class F>
-F fmin_wasm(F a, F b) {
-    if (a != a || b != b) return a + b;
-    if (a == b) return std::signbit(a) ? a : b;
-    return a < b ? a : b;
-}
-template <class F>
-F fmax_wasm(F a, F b) {
-    if (a != a || b != b) return a + b;
-    if (a == b) return std::signbit(a) ? b : a;
-    return a > b ? a : b;
-}
 
 // Truncation with traps; `lo` and `hi` are exclusive bounds.
 template <class I, class F>

@@ -143,19 +143,6 @@ uint32_t memory_fill(NativeCtx* ctx, const uint64_t* sp) {
     return 0;
 }
 
-// Float operators left to C++: min and max (NaN and zero signs).
-template <class F>
-F float_min(F a, F b) {
-    if (a != a || b != b) return a + b;
-    if (a == b) return std::signbit(a) ? a : b;
-    return a < b ? a : b;
-}
-template <class F>
-F float_max(F a, F b) {
-    if (a != a || b != b) return a + b;
-    if (a == b) return std::signbit(a) ? b : a;
-    return a > b ? a : b;
-}
 template <class T>
 T from_bits(uint64_t x) {
     T v;
@@ -179,12 +166,13 @@ uint64_t to_bits(T v) {
         return b;
     }
 }
+// Float min and max, left to C++.
 uint64_t float_binary_out(uint32_t op, uint64_t a, uint64_t b) {
     switch (op) {
-        case 0x96: return to_bits(float_min(from_bits<float>(a), from_bits<float>(b)));
-        case 0x97: return to_bits(float_max(from_bits<float>(a), from_bits<float>(b)));
-        case 0xA4: return to_bits(float_min(from_bits<double>(a), from_bits<double>(b)));
-        default: return to_bits(float_max(from_bits<double>(a), from_bits<double>(b)));
+        case 0x96: return to_bits(fmin_wasm(from_bits<float>(a), from_bits<float>(b)));
+        case 0x97: return to_bits(fmax_wasm(from_bits<float>(a), from_bits<float>(b)));
+        case 0xA4: return to_bits(fmin_wasm(from_bits<double>(a), from_bits<double>(b)));
+        default: return to_bits(fmax_wasm(from_bits<double>(a), from_bits<double>(b)));
     }
 }
 

@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "fixture.hpp"
 #include "native_x64.hpp"
@@ -136,31 +133,15 @@ TEST_P(WasmNative, TrapsComeBackAsTraps) {
     EXPECT_EQ(down.value()[0].as_i32(), 5000);
 }
 
-TEST_P(WasmNative, FuelAndEpochStopALoop) {
-    {
-        NativeModule m(GetParam(), true);
-        ASSERT_TRUE(m.store.set_fuel(1000).ok());
-        auto r = m.call("spin");
-        ASSERT_FALSE(r.ok());
-        EXPECT_EQ(run_error(r.error()).kind, RunError::Kind::OutOfFuel);
-        // Entry and every iteration take one unit each.
-        EXPECT_EQ(m.instance->get_global("counter")->as_i32(), 999);
-    }
-    NativeModule m(GetParam());
-    m.store.set_epoch_deadline(1);
-    std::atomic<bool> done{false};
-    std::thread ticker([&] {
-        while (!done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            m.engine->increment_epoch();
-        }
-    });
+// (The epoch deadline of a machine-code loop: WasmRun.EpochDeadlineStopsAnEndlessLoop.)
+TEST_P(WasmNative, FuelStopsALoopAfterTheSameIterations) {
+    NativeModule m(GetParam(), true);
+    ASSERT_TRUE(m.store.set_fuel(1000).ok());
     auto r = m.call("spin");
-    done = true;
-    ticker.join();
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(run_error(r.error()).kind, RunError::Kind::Interrupted);
-    EXPECT_GT(m.instance->get_global("counter")->as_i32(), 0);
+    EXPECT_EQ(run_error(r.error()).kind, RunError::Kind::OutOfFuel);
+    // Entry and every iteration take one unit each.
+    EXPECT_EQ(m.instance->get_global("counter")->as_i32(), 999);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, WasmNative,
