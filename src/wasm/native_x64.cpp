@@ -451,7 +451,7 @@ public:
     // `targets`: the branch targets the first pass found (by cell), null in
     // the first pass.
     bool compile(uint32_t index, std::vector<std::pair<size_t, uint32_t>>& calls, const std::vector<char>* targets);
-    const std::vector<char>& targets() const { return seen_targets_; }
+    std::vector<char> take_targets() { return std::move(seen_targets_); }
 
 private:
     Asm& a_;
@@ -1306,23 +1306,27 @@ std::shared_ptr<const NativeCode> compile_native(const ModuleData& m, const Engi
     std::vector<char> native(n, 1);
     std::vector<std::vector<char>> targets(n);
     x64::Asm a;
+    x64::FuncCompiler fc(a, m, opt, native);
     std::vector<std::pair<size_t, uint32_t>> calls;
     bool any = false;
+    size_t cells = 0;
     for (uint32_t i = 0; i < n; ++i) {
-        x64::FuncCompiler fc(a, m, opt, native);
         native[i] = fc.compile(i, calls, nullptr) ? 1 : 0;
-        if (native[i]) targets[i] = fc.targets();
+        if (native[i]) {
+            targets[i] = fc.take_targets();
+            cells += m.funcs[i].code.size();
+        }
         any = any || native[i];
         a.buf.clear();
         calls.clear();
     }
     if (!any) return nullptr;
+    a.buf.reserve(cells * 12 + 256 * n);
     std::vector<size_t> starts(n, SIZE_MAX);
     for (uint32_t i = 0; i < n; ++i) {
         if (!native[i]) continue;
         while (a.pos() % 16) a.b(0xCC);
         starts[i] = a.pos();
-        x64::FuncCompiler fc(a, m, opt, native);
         if (!fc.compile(i, calls, &targets[i])) return nullptr;  // cannot happen: same code as the first pass
     }
     for (const auto& [at, callee] : calls) a.link(at, starts[callee]);
