@@ -506,11 +506,14 @@ private:
         a_.test_rr(false, RAX, RAX);
         exit_uses_.push_back(a_.jcc(kNE));
     }
-    void reload_memory() {
-        if (!opt_.memory) return;
+    // Loads the memory's base and size, at entry and wherever it may have
+    // grown (calls, memory.grow). A guarded memory never moves and its size
+    // is not needed, so only the entry loads its base.
+    void reload_memory(bool entry = false) {
+        if (!opt_.memory || (opt_.guarded && !entry)) return;
         a_.mov_rm(true, RAX, Mem{R15, -1, 0, kInstMem});
         a_.mov_rm(true, R13, Mem{RAX, -1, 0, kMemData});
-        a_.mov_rm(true, R14, Mem{RAX, -1, 0, kMemSize});
+        if (!opt_.guarded) a_.mov_rm(true, R14, Mem{RAX, -1, 0, kMemSize});
     }
     void epilogue(bool ok) {
         if (ok) a_.alu_rr(6, false, RAX, RAX);
@@ -1216,7 +1219,7 @@ bool FuncCompiler::compile(uint32_t index, std::vector<std::pair<size_t, uint32_
     a_.alu_rm(7, true, RAX, Mem{R12, -1, 0, kCtxStackEnd});
     trap_if(kA, TrapKind::CallStackExhausted);
     a_.mov_rm(true, R15, Mem{R12, -1, 0, kCtxInst});
-    reload_memory();
+    reload_memory(true);
     if (f.local_slots) {
         a_.alu_rr(6, false, RAX, RAX);
         if (f.local_slots <= 16) {
