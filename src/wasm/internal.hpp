@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -426,6 +427,22 @@ V128Bits simd_shuffle(V128Bits a, V128Bits b, const uint8_t lanes[16]);
 constexpr uint64_t kMaxTableElements = 10'000'000;
 
 inline uint32_t slots_of(ValType t) { return t == ValType::V128 ? 2 : 1; }
+
+// Truncation of a float to an integer, with traps or saturating; `lo` and
+// `hi` are exclusive bounds.
+template <class I, class F>
+I trunc_checked(F x, F lo, F hi) {
+    if (x != x) throw_trap(TrapKind::InvalidConversionToInteger);
+    if (!(x > lo && x < hi)) throw_trap(TrapKind::IntegerOverflow);
+    return static_cast<I>(x);
+}
+template <class I, class F>
+I trunc_sat(F x, F lo, F hi) {
+    if (x != x) return 0;
+    if (!(x > lo)) return std::numeric_limits<I>::min();
+    if (!(x < hi)) return std::numeric_limits<I>::max();
+    return static_cast<I>(x);
+}
 
 // Float min and max: NaN when either is, -0 below +0.
 template <class F>

@@ -57,20 +57,6 @@ uint64_t copysign_bits(F a, F b) {
     return (bits_of(a) & (sign - 1)) | (bits_of(b) & sign);
 }
 
-// Truncation with traps; `lo` and `hi` are exclusive bounds.
-template <class I, class F>
-I trunc_checked(F x, F lo, F hi) {
-    if (x != x) throw_trap(TrapKind::InvalidConversionToInteger);
-    if (!(x > lo && x < hi)) throw_trap(TrapKind::IntegerOverflow);
-    return static_cast<I>(x);
-}
-template <class I, class F>
-I trunc_sat(F x, F lo, F hi) {
-    if (x != x) return 0;
-    if (!(x > lo)) return std::numeric_limits<I>::min();
-    if (!(x < hi)) return std::numeric_limits<I>::max();
-    return static_cast<I>(x);
-}
 
 // Integer division and remainder with their traps, for uint32_t and uint64_t.
 template <class U>

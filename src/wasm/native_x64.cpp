@@ -176,24 +176,6 @@ uint64_t float_binary_out(uint32_t op, uint64_t a, uint64_t b) {
     }
 }
 
-// Truncation: NaN and values outside the exclusive bounds (lo, hi) trap, or
-// saturate for the non-trapping forms.
-template <class I, class F>
-uint32_t truncate(F x, F lo, F hi, bool saturate, uint64_t* out) {
-    if (x != x) {
-        if (!saturate) return status_of(TrapKind::InvalidConversionToInteger);
-        *out = 0;
-    } else if (!(x > lo)) {
-        if (!saturate) return status_of(TrapKind::IntegerOverflow);
-        *out = static_cast<std::make_unsigned_t<I>>(std::numeric_limits<I>::min());
-    } else if (!(x < hi)) {
-        if (!saturate) return status_of(TrapKind::IntegerOverflow);
-        *out = static_cast<std::make_unsigned_t<I>>(std::numeric_limits<I>::max());
-    } else {
-        *out = static_cast<std::make_unsigned_t<I>>(static_cast<I>(x));
-    }
-    return 0;
-}
 template <class F>
 uint64_t rounded(uint64_t x, F (*fn)(F)) {
     F a = from_bits<F>(x);
@@ -226,18 +208,27 @@ uint32_t unary_out(uint32_t op, uint64_t x, uint64_t* out) {
     }
     float f = from_bits<float>(x);
     double d = from_bits<double>(x);
-    uint32_t st = 0;
-    switch (kind) {
-        case 0: st = truncate<int32_t>(f, -2147483904.0f, 2147483648.0f, sat, out); *out = static_cast<uint32_t>(*out); break;
-        case 1: st = truncate<uint32_t>(f, -1.0f, 4294967296.0f, sat, out); break;
-        case 2: st = truncate<int32_t>(d, -2147483649.0, 2147483648.0, sat, out); *out = static_cast<uint32_t>(*out); break;
-        case 3: st = truncate<uint32_t>(d, -1.0, 4294967296.0, sat, out); break;
-        case 4: st = truncate<int64_t>(f, -9223373136366403584.0f, 9223372036854775808.0f, sat, out); break;
-        case 5: st = truncate<uint64_t>(f, -1.0f, 18446744073709551616.0f, sat, out); break;
-        case 6: st = truncate<int64_t>(d, -9223372036854777856.0, 9223372036854775808.0, sat, out); break;
-        default: st = truncate<uint64_t>(d, -1.0, 18446744073709551616.0, sat, out); break;
+    // As the interpreter truncates (I: the result type).
+    auto run = [&](auto result, auto v, auto lo, auto hi) {
+        using I = decltype(result);
+        I r = sat ? trunc_sat<I>(v, lo, hi) : trunc_checked<I>(v, lo, hi);
+        *out = sizeof(I) == 4 ? uint64_t{static_cast<uint32_t>(r)} : static_cast<uint64_t>(r);
+    };
+    try {
+        switch (kind) {
+            case 0: run(int32_t{}, f, -2147483904.0f, 2147483648.0f); break;
+            case 1: run(uint32_t{}, f, -1.0f, 4294967296.0f); break;
+            case 2: run(int32_t{}, d, -2147483649.0, 2147483648.0); break;
+            case 3: run(uint32_t{}, d, -1.0, 4294967296.0); break;
+            case 4: run(int64_t{}, f, -9223373136366403584.0f, 9223372036854775808.0f); break;
+            case 5: run(uint64_t{}, f, -1.0f, 18446744073709551616.0f); break;
+            case 6: run(int64_t{}, d, -9223372036854777856.0, 9223372036854775808.0); break;
+            default: run(uint64_t{}, d, -1.0, 18446744073709551616.0); break;
+        }
+    } catch (const TrapException& t) {
+        return status_of(t.kind);
     }
-    return st;
+    return 0;
 }
 
 uintptr_t stack_limit() {

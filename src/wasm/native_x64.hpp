@@ -1,9 +1,10 @@
 #pragma once
 // The baseline compiler: functions of the register form (internal.hpp) to
 // x86-64 machine code, on 64-bit x86 Linux. A function is compiled when every
-// one of its instructions is in the compiled set (integer arithmetic, memory
-// access, control, calls); the others stay with the interpreter, and calls
-// cross between the two through the helpers of native_x64.cpp.
+// one of its instructions is in the compiled set (integer and scalar float
+// arithmetic, memory access, control, calls); the others stay with the
+// interpreter, and calls cross between the two through the helpers of
+// native_x64.cpp.
 
 #include <exception>
 

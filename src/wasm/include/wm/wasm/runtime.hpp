@@ -140,8 +140,10 @@ struct EngineConfig {
     // inside them into traps); off, or elsewhere, every access is checked.
     bool guard_pages = true;
     // On 64-bit x86 Linux, functions made only of the instructions the
-    // baseline compiler knows (integer arithmetic, memory access, control,
-    // calls) run as machine code; off, or elsewhere, everything is interpreted.
+    // baseline compiler knows (integer and scalar float arithmetic, memory
+    // access, control, calls; not SIMD, tables, references or bulk memory
+    // other than copy and fill) run as machine code; off, or elsewhere,
+    // everything is interpreted.
     bool native_code = true;
 };
 
