@@ -419,6 +419,7 @@ struct Opnd {
     bool imm = false;
     uint32_t slot = 0;
     uint64_t value = 0;
+    bool in_rcx = false;  // a slot whose value is in rcx too
 };
 Opnd slot_opnd(uint32_t s) { return Opnd{false, s, 0}; }
 Opnd imm_opnd(uint64_t v) { return Opnd{true, 0, v}; }
@@ -558,12 +559,24 @@ private:
             a_.mov_mr(true, S(dst + i), RAX);
         }
     }
+    // A right operand the last instruction left in rax moves to rcx before
+    // the left one takes rax (the first thing the instruction emits).
+    Opnd right(uint32_t x, Opnd y) {
+        if (!y.imm && y.slot == avail_ && x != avail_ && a_.pos() == insn_start_) {
+            a_.mov_rr(true, RCX, RAX);
+            y.in_rcx = true;
+        }
+        return y;
+    }
     void load_opnd(int r, bool w, const Opnd& o) {
         if (o.imm) a_.mov_imm(r, w ? o.value : static_cast<uint32_t>(o.value));
+        else if (o.in_rcx) a_.mov_rr(w, r, RCX);
         else a_.mov_rm(w, r, S(o.slot));
     }
     void alu_opnd(int ext, bool w, int r, const Opnd& o) {
-        if (!o.imm) {
+        if (o.in_rcx) {
+            a_.alu_rr(ext, w, r, RCX);
+        } else if (!o.imm) {
             a_.alu_rm(ext, w, r, S(o.slot));
         } else if (!w) {
             a_.alu_ri(ext, false, r, static_cast<int32_t>(static_cast<uint32_t>(o.value)));
@@ -575,11 +588,12 @@ private:
         }
     }
     // Compares slot `x` with `y` (leaves the flags).
-    void compare(bool w, uint32_t x, const Opnd& y) {
+    void compare(bool w, uint32_t x, Opnd y) {
+        y = right(x, y);
         get(w, x);
         alu_opnd(7, w, RAX, y);
     }
-    void binary(uint32_t op32, bool w, uint32_t d, uint32_t x, const Opnd& y);
+    void binary(uint32_t op32, bool w, uint32_t d, uint32_t x, Opnd y);
     bool unary(uint32_t op, uint32_t d, uint32_t x);
     bool float_binary(uint32_t op, uint32_t d, uint32_t x, uint32_t y);
     bool float_unary(uint32_t op, uint32_t d, uint32_t x);
@@ -594,13 +608,14 @@ private:
     uint32_t one(uint32_t op, uint32_t pc);
 };
 
-void FuncCompiler::binary(uint32_t op32, bool w, uint32_t d, uint32_t x, const Opnd& y) {
+void FuncCompiler::binary(uint32_t op32, bool w, uint32_t d, uint32_t x, Opnd y) {
     if (is_compare(op32)) {
         compare(w, x, y);
         a_.setcc_movzx(kCompareCond[op32 - 0x46]);
         put(d, false);
         return;
     }
+    y = right(x, y);
     switch (op32) {
         case 0x6A: case 0x6B: case 0x71: case 0x72: case 0x73: {
             static const int ext[] = {0, 5, 0, 0, 0, 0, 0, 4, 1, 6};
@@ -610,7 +625,9 @@ void FuncCompiler::binary(uint32_t op32, bool w, uint32_t d, uint32_t x, const O
         }
         case 0x6C:
             get(w, x);
-            if (!y.imm) {
+            if (y.in_rcx) {
+                a_.op_r(0, w, {0x0F, 0xAF}, RAX, RCX);
+            } else if (!y.imm) {
                 a_.op_m(0, w, {0x0F, 0xAF}, RAX, S(y.slot));
             } else if (!w || static_cast<int64_t>(y.value) == static_cast<int32_t>(y.value)) {
                 a_.op_r(0, w, {0x69}, RAX, RAX);
@@ -624,7 +641,7 @@ void FuncCompiler::binary(uint32_t op32, bool w, uint32_t d, uint32_t x, const O
             bool is_signed = op32 == 0x6D || op32 == 0x6F;
             bool rem = op32 >= 0x6F;
             get(w, x);
-            load_opnd(RCX, w, y);
+            if (!y.in_rcx) load_opnd(RCX, w, y);
             a_.test_rr(w, RCX, RCX);
             trap_if(kE, TrapKind::IntegerDivideByZero);
             size_t done = SIZE_MAX;
@@ -663,7 +680,7 @@ void FuncCompiler::binary(uint32_t op32, bool w, uint32_t d, uint32_t x, const O
                 a_.op_r(0, w, {0xC1}, e, RAX);
                 a_.b(static_cast<uint8_t>(y.value & (w ? 63 : 31)));
             } else {
-                a_.mov_rm(false, RCX, S(y.slot));
+                if (!y.in_rcx) a_.mov_rm(false, RCX, S(y.slot));
                 a_.op_r(0, w, {0xD3}, e, RAX);
             }
             break;
