@@ -25,6 +25,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -242,7 +243,10 @@ uintptr_t stack_limit() {
             pthread_attr_destroy(&attr);
         }
         auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-        if (addr && size > 2 * kStackReserve) limit = reinterpret_cast<uintptr_t>(addr) + kStackReserve;
+        // A small stack keeps half of itself free instead of the whole
+        // reserve: machine code there traps early rather than running past
+        // the stack's end.
+        if (addr && size) limit = reinterpret_cast<uintptr_t>(addr) + std::min<uintptr_t>(kStackReserve, size / 2);
         else limit = here > (uintptr_t{1} << 20) ? here - (uintptr_t{1} << 20) : 0;
     }
     return limit;

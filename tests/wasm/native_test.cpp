@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "fixture.hpp"
 #include "native_x64.hpp"
@@ -131,6 +136,39 @@ TEST_P(WasmNative, TrapsComeBackAsTraps) {
     auto down = m.call("down", {Value::i32(5000)});
     ASSERT_TRUE(down.ok()) << down.error().message();
     EXPECT_EQ(down.value()[0].as_i32(), 5000);
+}
+
+// A thread with a small stack (an embedding may start one): recursion that
+// runs out of machine stack before the call-depth limit still traps.
+TEST_P(WasmNative, DeepRecursionTrapsOnASmallThreadStack) {
+    NativeModule m(GetParam());
+    struct Job {
+        NativeModule* module;
+        std::vector<std::optional<TrapKind>> traps;
+    } job{&m, {}};
+    auto body = [](void* p) -> void* {
+        auto* job = static_cast<Job*>(p);
+        for (auto [name, args] : {std::pair{"forever", std::vector<Value>{}},
+                                  std::pair{"ping", std::vector<Value>{Value::i32(1)}}}) {
+            auto r = job->module->call(name, args);
+            job->traps.push_back(r.ok() || run_error(r.error()).kind != RunError::Kind::Trap
+                                     ? std::nullopt
+                                     : std::optional(run_error(r.error()).trap));
+        }
+        return nullptr;
+    };
+    for (size_t stack : {size_t{192} * 1024, size_t{320} * 1024}) {
+        job.traps.clear();
+        pthread_attr_t attr;
+        ASSERT_EQ(pthread_attr_init(&attr), 0);
+        ASSERT_EQ(pthread_attr_setstacksize(&attr, stack), 0);
+        pthread_t thread;
+        ASSERT_EQ(pthread_create(&thread, &attr, body, &job), 0);
+        pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attr);
+        ASSERT_EQ(job.traps.size(), 2u);
+        for (const auto& trap : job.traps) EXPECT_EQ(trap, TrapKind::CallStackExhausted) << stack;
+    }
 }
 
 // (The epoch deadline of a machine-code loop: WasmRun.EpochDeadlineStopsAnEndlessLoop.)
