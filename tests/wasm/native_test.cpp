@@ -19,7 +19,7 @@ using namespace wm::wasm;
 
 namespace {
 
-using wm::wasm::testing::fixture;
+using wm::wasm::testing::instantiate_fixture;
 
 struct Mode {
     bool guard_pages;
@@ -48,11 +48,7 @@ struct NativeModule {
                            [](Caller&, std::span<const Value> args, std::span<Value>) {
                                throw RunError::exit(args[0].as_i32());
                            });
-        auto module = Module::compile(engine, fixture("native.wasm"));
-        EXPECT_TRUE(module.ok()) << module.error();
-        auto inst = linker.instantiate(store, module.value());
-        EXPECT_TRUE(inst.ok()) << inst.error().message();
-        instance = inst.value();
+        instance = instantiate_fixture(engine, linker, store, "native.wasm");
     }
     wm::Expected<std::vector<Value>> call(const std::string& name, std::vector<Value> args = {}) {
         return instance->call(store, name, args);

@@ -19,6 +19,7 @@ using namespace wm::wasm;
 namespace {
 
 using wm::wasm::testing::fixture;
+using wm::wasm::testing::instantiate_fixture;
 
 std::shared_ptr<const Engine> make_engine(bool fuel = false, bool guard_pages = true) {
     return std::make_shared<Engine>(EngineConfig{.epoch_interruption = true, .fuel = fuel, .guard_pages = guard_pages});
@@ -42,11 +43,7 @@ struct Basics {
             throw RunError::exit(7);
         });
         store.set_limits(limits);
-        auto module = Module::compile(engine, fixture("basics.wasm"));
-        EXPECT_TRUE(module.ok()) << module.error();
-        auto inst = linker.instantiate(store, module.value());
-        EXPECT_TRUE(inst.ok()) << inst.error().message();
-        instance = inst.value();
+        instance = instantiate_fixture(engine, linker, store, "basics.wasm");
     }
     wm::Expected<std::vector<Value>> call(const std::string& name, std::vector<Value> args = {}) {
         return instance->call(store, name, args);
